@@ -1,0 +1,150 @@
+#include "core/CrashReporter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <chrono>
+#include <cstring>
+
+#include "core/Logger.h"
+#include "core/Paths.h"
+
+namespace tamberlyne::core {
+namespace {
+
+// The signal handler may not allocate or lock: it writes whichever pre-rendered buffer is current.
+constexpr std::size_t kFatalBufferSize = 64 * 1024;
+std::array<std::array<char, kFatalBufferSize>, 2> gFatalBuffers;
+std::array<std::size_t, 2> gFatalLengths{};
+std::atomic<int> gFatalCurrent{-1};
+std::array<char, 4096> gFatalDirectory{};
+std::atomic<bool> gFatalEnabled{false};
+
+void appendDecimal(char* out, std::size_t& len, std::size_t cap, unsigned long long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value && n < 24);
+  while (n && len + 1 < cap) out[len++] = digits[--n];
+}
+
+void onFatalSignal(int signal) {
+  const int current = gFatalCurrent.load();
+  if (current >= 0 && gFatalEnabled.load()) {
+    char path[4200];
+    std::size_t len = 0;
+    for (const char* p = gFatalDirectory.data(); *p && len < 4096; ++p) path[len++] = *p;
+    const char* name = "/fatal-";
+    for (const char* p = name; *p; ++p) path[len++] = *p;
+    appendDecimal(path, len, sizeof path, static_cast<unsigned long long>(::time(nullptr)));
+    path[len++] = '-';
+    appendDecimal(path, len, sizeof path, static_cast<unsigned long long>(signal));
+    for (const char* p = ".json"; *p; ++p) path[len++] = *p;
+    path[len] = '\0';
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      const auto& buffer = gFatalBuffers[static_cast<std::size_t>(current)];
+      [[maybe_unused]] auto written = ::write(fd, buffer.data(), gFatalLengths[static_cast<std::size_t>(current)]);
+      ::close(fd);
+    }
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+LocalCrashReporter::LocalCrashReporter(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+LocalCrashReporter::~LocalCrashReporter() = default;
+
+void LocalCrashReporter::setCollectionEnabled(bool enabled) {
+  std::lock_guard lock(mutex_);
+  collectionEnabled_ = enabled;
+  refreshFatalSnapshot();
+}
+
+void LocalCrashReporter::setCustomValue(const nlohmann::json& value, const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (value.is_null()) {
+    keys_.erase(key);
+  } else {
+    keys_[key] = value;
+  }
+  refreshFatalSnapshot();
+}
+
+void LocalCrashReporter::setUserID(const std::string& userID) {
+  std::lock_guard lock(mutex_);
+  userID_ = userID;
+  refreshFatalSnapshot();
+}
+
+void LocalCrashReporter::log(const std::string& breadcrumb) {
+  std::lock_guard lock(mutex_);
+  breadcrumbs_.push_back(breadcrumb);
+  while (breadcrumbs_.size() > kMaxBreadcrumbs) breadcrumbs_.pop_front();
+  refreshFatalSnapshot();
+}
+
+nlohmann::ordered_json LocalCrashReporter::snapshot() const {
+  nlohmann::ordered_json out;
+  nlohmann::ordered_json keys = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : keys_) keys[key] = value;
+  out["keys"] = std::move(keys);
+  out["user_id"] = userID_;
+  out["breadcrumbs"] = breadcrumbs_;
+  return out;
+}
+
+void LocalCrashReporter::record(const NonFatalError& error) {
+  std::lock_guard lock(mutex_);
+  if (!collectionEnabled_) return;
+  auto report = snapshot();
+  report["error"] = {{"domain", error.domain},
+                     {"code", error.code},
+                     {"description", error.localizedDescription},
+                     {"user_info", error.userInfo}};
+  const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+  ensurePrivateDirectory(directory_);
+  const auto file = directory_ / ("nonfatal-" + std::to_string(stamp) + "-" + std::to_string(reportCount_++) + ".json");
+  std::string problem;
+  if (!writeFileAtomically(file, report.dump(2) + "\n", &problem)) {
+    TB_LOG_ERROR("CrashReporter: cannot write a report (" + problem + ")");
+  }
+}
+
+void LocalCrashReporter::installFatalSignalHandler() {
+  {
+    std::lock_guard lock(mutex_);
+    ensurePrivateDirectory(directory_);
+    const auto dir = directory_.string();
+    std::memset(gFatalDirectory.data(), 0, gFatalDirectory.size());
+    std::memcpy(gFatalDirectory.data(), dir.data(), std::min(dir.size(), gFatalDirectory.size() - 1));
+    refreshFatalSnapshot();
+  }
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+void LocalCrashReporter::refreshFatalSnapshot() {
+  gFatalEnabled = collectionEnabled_;
+  auto text = snapshot().dump(2) + "\n";
+  if (text.size() > kFatalBufferSize) text.resize(kFatalBufferSize);
+  const int next = gFatalCurrent.load() == 0 ? 1 : 0;
+  std::memcpy(gFatalBuffers[static_cast<std::size_t>(next)].data(), text.data(), text.size());
+  gFatalLengths[static_cast<std::size_t>(next)] = text.size();
+  gFatalCurrent.store(next);
+}
+
+}  // namespace tamberlyne::core

@@ -1,0 +1,39 @@
+#include "core/GLibMainLoop.h"
+
+#include <glib.h>
+
+namespace tamberlyne::core {
+namespace {
+
+struct PendingJob {
+  MainLoop::Job job;
+  std::shared_ptr<bool> cancelled;
+};
+
+gboolean runPending(gpointer data) {
+  auto* pending = static_cast<PendingJob*>(data);
+  if (!pending->cancelled || !*pending->cancelled) {
+    if (pending->cancelled) *pending->cancelled = true;
+    pending->job();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void destroyPending(gpointer data) { delete static_cast<PendingJob*>(data); }
+
+}  // namespace
+
+void GLibMainLoop::post(Job job) {
+  auto* pending = new PendingJob{std::move(job), nullptr};
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runPending, pending, destroyPending);
+}
+
+TimerHandle GLibMainLoop::postAfter(std::chrono::milliseconds delay, Job job) {
+  auto cancelled = std::make_shared<bool>(false);
+  auto* pending = new PendingJob{std::move(job), cancelled};
+  const auto ms = delay.count() < 0 ? 0u : static_cast<guint>(delay.count());
+  g_timeout_add_full(G_PRIORITY_DEFAULT, ms, runPending, pending, destroyPending);
+  return TimerHandle(cancelled);
+}
+
+}  // namespace tamberlyne::core

@@ -1,0 +1,46 @@
+#pragma once
+#include <glib-object.h>
+
+#include <utility>
+
+namespace tamberlyne::core {
+
+// Owns one reference to a GObject. Adopt a new (full) reference with `adopt`, take an extra one with `retain`.
+template <typename T>
+class GObjectPtr {
+ public:
+  GObjectPtr() = default;
+  static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
+  static GObjectPtr retain(T* object) {
+    if (object) g_object_ref(object);
+    return GObjectPtr(object);
+  }
+  // Floating references (GtkWidget, GInitiallyUnowned) are sunk so we own a real one.
+  static GObjectPtr adoptFloating(T* object) {
+    if (object) g_object_ref_sink(object);
+    return GObjectPtr(object);
+  }
+
+  GObjectPtr(const GObjectPtr& other) : object_(other.object_) {
+    if (object_) g_object_ref(object_);
+  }
+  GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  GObjectPtr& operator=(GObjectPtr other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~GObjectPtr() { reset(); }
+
+  void reset() {
+    if (auto* old = std::exchange(object_, nullptr)) g_object_unref(old);
+  }
+  T* get() const { return object_; }
+  T* release() { return std::exchange(object_, nullptr); }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  explicit GObjectPtr(T* object) : object_(object) {}
+  T* object_ = nullptr;
+};
+
+}  // namespace tamberlyne::core

@@ -1,0 +1,70 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamberlyne::core {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  std::string body;
+  std::chrono::milliseconds timeout{60'000};
+  std::size_t maxBodyBytes = 4 * 1024 * 1024;
+  bool followRedirects = true;  // redirects are followed to https addresses only
+  bool ignoreCache = false;     // asks caches on the way not to answer from storage
+  // Plain http is refused except to loopback hosts, and only when the caller allows it (tests, the demo).
+  bool allowLoopbackHttp = false;
+  // Extra certificate authority to trust (tests with their own certificate); verification stays on.
+  std::string caFile;
+};
+
+struct HttpResponse {
+  long status = 0;
+  HttpHeaders headers;  // names in lower case
+  std::string body;
+  std::string effectiveURL;
+};
+
+enum class HttpErrorKind { invalidURL, insecureScheme, timedOut, cannotConnect, tlsFailure, bodyTooLarge,
+                           tooManyRedirects, other };
+
+struct HttpError {
+  HttpErrorKind kind = HttpErrorKind::other;
+  std::string message;  // never holds the request's query or body
+};
+
+struct HttpResult {
+  std::optional<HttpResponse> response;
+  std::optional<HttpError> error;
+  bool ok() const { return response.has_value(); }
+};
+
+// Blocking HTTP; call it off the main thread. TLS certificates and host names are always verified.
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  virtual HttpResult perform(const HttpRequest& request) = 0;
+};
+
+class CurlHttpTransport final : public HttpTransport {
+ public:
+  CurlHttpTransport();
+  HttpResult perform(const HttpRequest& request) override;
+};
+
+// Scheme and host of an address, lower-cased; none when it does not parse as an absolute URL with a host.
+struct UrlParts {
+  std::string scheme;
+  std::string host;
+};
+std::optional<UrlParts> parseUrlParts(const std::string& url);
+bool isLoopbackHost(const std::string& host);
+
+}  // namespace tamberlyne::core

@@ -1,0 +1,77 @@
+#include "core/ServicesConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+#include "core/Logger.h"
+#include "core/Paths.h"
+
+#ifndef TB_SERVICES_FILE
+#define TB_SERVICES_FILE "/usr/share/tamberlyne/tamberlyne-services.json"
+#endif
+
+namespace tamberlyne::core {
+namespace {
+
+std::optional<ServicesConfig>& currentSlot() {
+  static std::optional<ServicesConfig> config;
+  return config;
+}
+
+}  // namespace
+
+std::filesystem::path installedServicesFile() { return TB_SERVICES_FILE; }
+
+ServicesConfig ServicesConfig::parse(const std::string& text, const std::string& sourceName) {
+  ServicesConfig config;
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    TB_LOG_ERROR("Services: " + sourceName + " is not a JSON object - all services off");
+    return config;
+  }
+  const std::pair<const char*, std::string ServicesConfig::*> fields[] = {
+      {"remoteConfigURL", &ServicesConfig::remoteConfigURL},
+      {"updateFeedURL", &ServicesConfig::updateFeedURL},
+      {"premiumServiceBaseURL", &ServicesConfig::premiumServiceBaseURL},
+      {"premiumPayloadKey", &ServicesConfig::premiumPayloadKey},
+      {"premiumPayloadIV", &ServicesConfig::premiumPayloadIV},
+      {"telemetryUploadURL", &ServicesConfig::telemetryUploadURL},
+  };
+  for (const auto& [name, member] : fields) {
+    auto it = json.find(name);
+    if (it == json.end() || it->is_null()) continue;
+    if (!it->is_string()) {
+      TB_LOG_ERROR("Services: " + sourceName + " field \"" + name + "\" is not a text - that service is off");
+      continue;
+    }
+    config.*member = it->get<std::string>();
+  }
+  return config;
+}
+
+ServicesConfig ServicesConfig::load(const std::filesystem::path& file) {
+  auto text = readFile(file);
+  if (!text) {
+    TB_LOG_ERROR("Services: cannot read " + file.string() + " - all services off");
+    return {};
+  }
+  return parse(*text, file.string());
+}
+
+ServicesConfig ServicesConfig::loadDefault() {
+  const auto userFile = configDirectory() / "services.json";
+  std::error_code ec;
+  if (std::filesystem::exists(userFile, ec)) return load(userFile);
+  return load(installedServicesFile());
+}
+
+const ServicesConfig& ServicesConfig::current() {
+  auto& slot = currentSlot();
+  if (!slot) slot = loadDefault();
+  return *slot;
+}
+
+void ServicesConfig::setCurrent(ServicesConfig config) { currentSlot() = std::move(config); }
+
+}  // namespace tamberlyne::core

@@ -1,0 +1,102 @@
+#include "TestSupport.h"
+
+#include <cstdlib>
+
+#include "core/MainLoop.h"
+
+namespace tamberlyne::testing {
+
+CapturingLogSink::CapturingLogSink() {
+  previous_ = core::setLogSink([this](std::string_view line) {
+    std::lock_guard lock(mutex_);
+    lines_.emplace_back(line);
+  });
+}
+CapturingLogSink::~CapturingLogSink() { core::setLogSink(std::move(previous_)); }
+
+std::vector<std::string> CapturingLogSink::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+bool CapturingLogSink::contains(const std::string& fragment) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& line : lines_) {
+    if (line.find(fragment) != std::string::npos) return true;
+  }
+  return false;
+}
+void CapturingLogSink::clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+std::vector<std::string> RecordingAnalyticsClient::names() const {
+  std::vector<std::string> out;
+  for (const auto& e : events) out.push_back(e.name);
+  return out;
+}
+
+void RecordingCrashReporter::setCollectionEnabled(bool enabled) {
+  std::lock_guard lock(mutex);
+  collectionEnabled = enabled;
+}
+void RecordingCrashReporter::setCustomValue(const nlohmann::json& value, const std::string& key) {
+  std::lock_guard lock(mutex);
+  customValues.emplace_back(key, value);
+}
+void RecordingCrashReporter::setUserID(const std::string& id) {
+  std::lock_guard lock(mutex);
+  userID = id;
+}
+void RecordingCrashReporter::log(const std::string& breadcrumb) {
+  std::lock_guard lock(mutex);
+  breadcrumbs.push_back(breadcrumb);
+}
+void RecordingCrashReporter::record(const core::NonFatalError& error) {
+  std::lock_guard lock(mutex);
+  nonFatals.push_back(error);
+}
+std::optional<nlohmann::json> RecordingCrashReporter::customValue(const std::string& key) const {
+  std::lock_guard lock(mutex);
+  for (auto it = customValues.rbegin(); it != customValues.rend(); ++it) {
+    if (it->first == key) return it->second;
+  }
+  return std::nullopt;
+}
+
+std::optional<core::PreferenceValue> MemoryKeyValueStore::value(const std::string& key) const {
+  auto it = values.find(key);
+  if (it == values.end() || it->is_null()) return std::nullopt;
+  return *it;
+}
+void MemoryKeyValueStore::setValue(std::optional<core::PreferenceValue> value, const std::string& key) {
+  if (value && !value->is_null()) {
+    values[key] = *value;
+  } else {
+    values.erase(key);
+  }
+}
+
+TelemetryFixture::TelemetryFixture() {
+  core::AnalyticsManager::setClient(&analytics);
+  core::CrashReportingManager::setSharedForTesting(&crashManager);
+  core::setMainLoop(&loop);
+}
+TelemetryFixture::~TelemetryFixture() {
+  core::setMainLoop(nullptr);
+  core::CrashReportingManager::setSharedForTesting(nullptr);
+  core::AnalyticsManager::setClient(nullptr);
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tamberlyne-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace tamberlyne::testing
