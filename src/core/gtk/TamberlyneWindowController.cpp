@@ -1,0 +1,111 @@
+#include "core/gtk/TamberlyneWindowController.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "core/Logger.h"
+
+namespace tamberlyne::core::gtk {
+namespace {
+
+// The platform's default text for a floating-point number: shortest form, no trailing zeros.
+std::string decimal(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+}  // namespace
+
+TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, int width, int height, bool resizable,
+                                                       double cornerRadius)
+    : window_(std::make_unique<Gtk::ApplicationWindow>()),
+      headerBar_(Gtk::make_managed<Gtk::HeaderBar>()),
+      resizable_(resizable), cornerRadius_(cornerRadius) {
+  window_->set_title("");
+  window_->set_hide_on_close(true);
+  headerBar_->set_show_title_buttons(true);
+  headerBar_->add_css_class("tb-titlebar");
+  headerBar_->add_css_class("flat");
+  window_->set_titlebar(*headerBar_);
+  window_->add_css_class("tb-window");
+  window_->set_child(rootView);
+  window_->set_default_size(width, height);
+  window_->set_resizable(resizable);
+  if (!resizable) rootView.set_size_request(width, height);
+  TB_LOG_DEBUG("TamberlyneWindowController initialized successfully");
+}
+
+TamberlyneWindowController::~TamberlyneWindowController() {
+  if (window_) window_->destroy();
+}
+
+void TamberlyneWindowController::show() {
+  if (!window_) return;
+  if (auto app = Gtk::Application::get_default()) {
+    if (auto gtkApp = std::dynamic_pointer_cast<Gtk::Application>(app); gtkApp && !window_->get_application()) {
+      gtkApp->add_window(*window_);
+    }
+  }
+  window_->present();
+  if (resizable_ && !window_->is_maximized()) window_->maximize();
+  // No view, and in particular no text field, starts focused.
+  Glib::signal_idle().connect_once([window = window_.get()] { window->unset_focus(); });
+  TB_LOG_INFO("Window shown");
+}
+
+void TamberlyneWindowController::close() {
+  if (window_) window_->close();
+  TB_LOG_INFO("Window closed");
+}
+
+double TamberlyneWindowController::titlebarHeight() const {
+  if (!window_ || !headerBar_->get_visible()) return 0;
+  int minimum = 0, natural = 0, minBaseline = 0, natBaseline = 0;
+  headerBar_->measure(Gtk::Orientation::VERTICAL, -1, minimum, natural, minBaseline, natBaseline);
+  return std::max(0, natural);
+}
+
+void TamberlyneWindowController::applyContentSize(double width, double height) {
+  if (!window_) return;
+  const double w = std::isnan(width) ? 200 : std::max(width, 200.0);
+  double h = std::isnan(height) ? 120 : height + titlebarHeight();
+  if (std::isnan(h) || h < 120) h = 120;
+  window_->set_default_size(static_cast<int>(w), static_cast<int>(h));
+  if (!resizable_) {
+    if (auto* child = window_->get_child()) child->set_size_request(static_cast<int>(w), static_cast<int>(h - titlebarHeight()));
+  }
+  TB_LOG_DEBUG("TamberlyneWindowController content size → " + decimal(w) + "x" + decimal(h));
+}
+
+void TamberlyneWindowController::fitContentHeight(double height) {
+  if (!window_ || !(height > 0)) return;
+  int currentWidth = 0, currentHeight = 0;
+  window_->get_default_size(currentWidth, currentHeight);
+  double newHeight = height + titlebarHeight();
+  if (auto display = window_->get_display()) {
+    if (auto surface = window_->get_surface()) {
+      if (auto monitor = display->get_monitor_at_surface(surface)) {
+        Gdk::Rectangle area;
+        monitor->get_geometry(area);
+        newHeight = std::min(newHeight, static_cast<double>(area.get_height()));
+      }
+    }
+  }
+  if (std::abs(newHeight - currentHeight) < 1) return;
+  if (!resizable_) {
+    if (auto* child = window_->get_child()) {
+      child->set_size_request(currentWidth, static_cast<int>(newHeight - titlebarHeight()));
+    }
+  }
+  window_->set_default_size(currentWidth, static_cast<int>(newHeight));
+  TB_LOG_DEBUG("TamberlyneWindowController fitted content height → " + decimal(newHeight));
+}
+
+void TamberlyneWindowController::setChromeless(bool chromeless) {
+  if (!window_) return;
+  headerBar_->set_visible(!chromeless);
+  window_->set_decorated(!chromeless);
+}
+
+}  // namespace tamberlyne::core::gtk

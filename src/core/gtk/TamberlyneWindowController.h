@@ -1,0 +1,37 @@
+#pragma once
+#include <gtkmm.h>
+
+#include <memory>
+
+#include "core/ShowableWindowController.h"
+
+namespace tamberlyne::core::gtk {
+
+// The one controller of every launcher and browser window: a frameless-looking window with a transparent header bar
+// over its content, corners cut to a radius, hosting one root widget. Owns its window; the window is hidden, not
+// destroyed, when closed, and destroyed with the controller.
+class TamberlyneWindowController final : public ShowableWindowController {
+ public:
+  TamberlyneWindowController(Gtk::Widget& rootView, int width, int height, bool resizable, double cornerRadius);
+  ~TamberlyneWindowController() override;
+
+  void show() override;
+  void close() override;
+  void applyContentSize(double width, double height) override;
+  void fitContentHeight(double height) override;
+  void setChromeless(bool chromeless) override;
+
+  Gtk::ApplicationWindow* window() const { return window_.get(); }
+  Gtk::HeaderBar& headerBar() { return *headerBar_; }
+  bool isResizable() const { return resizable_; }
+
+ private:
+  double titlebarHeight() const;
+
+  std::unique_ptr<Gtk::ApplicationWindow> window_;
+  Gtk::HeaderBar* headerBar_;  // owned by the window
+  bool resizable_;
+  double cornerRadius_;
+};
+
+}  // namespace tamberlyne::core::gtk
