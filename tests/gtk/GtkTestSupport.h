@@ -1,0 +1,13 @@
+#pragma once
+// Shared set-up for tests that need GTK: one application object and an initialised display for the process.
+#include <gtkmm.h>
+
+namespace tamberlyne::testing {
+
+// Initialises gtkmm and GTK once (the tests run under Xvfb).
+Glib::RefPtr<Gtk::Application> gtkTestApplication();
+
+// Runs pending main-loop work until nothing is left (bounded, so a busy source cannot hang a test).
+void pumpMainLoop(int maxIterations = 10000);
+
+}  // namespace tamberlyne::testing

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "GtkTestSupport.h"
+#include "TestSupport.h"
+#include "core/QuitConfirmation.h"
+#include "core/gtk/AppDelegate.h"
+#include "core/gtk/TamberlyneWindowController.h"
+
+namespace core = tamberlyne::core;
+namespace tt = tamberlyne::testing;
+
+namespace {
+
+class QuitFlowTest : public ::testing::Test {
+ protected:
+  QuitFlowTest() {
+    tt::gtkTestApplication();
+    core::skipQuitConfirmationOnce() = false;
+  }
+  ~QuitFlowTest() override {
+    core::skipQuitConfirmationOnce() = false;
+    tt::pumpMainLoop();
+  }
+
+  std::unique_ptr<core::gtk::TamberlyneWindowController> openWindow() {
+    auto root = Gtk::make_managed<Gtk::Label>("content");
+    auto controller = std::make_unique<core::gtk::TamberlyneWindowController>(*root, 500, 530, false, 18);
+    delegate.watchWindow(*controller->window());
+    controller->window()->present();
+    tt::pumpMainLoop();
+    return controller;
+  }
+
+  void answer(Gtk::ResponseType response) {
+    ASSERT_NE(delegate.visibleConfirmation(), nullptr);
+    delegate.visibleConfirmation()->response(response);
+    tt::pumpMainLoop();
+  }
+
+  tt::MemoryKeyValueStore preferences;
+  int terminations = 0;
+  core::gtk::AppDelegate delegate{preferences, [this] { ++terminations; }};
+};
+
+TEST_F(QuitFlowTest, ClosingTheLastWindowAsksWhenConfirmationIsOnAndQuitsOnQuit) {
+  auto controller = openWindow();
+  controller->window()->close();
+  tt::pumpMainLoop();
+
+  ASSERT_NE(delegate.visibleConfirmation(), nullptr);
+  EXPECT_EQ(delegate.visibleConfirmation()->property_text().get_value(), "Quit Tamberlyne?");
+  EXPECT_EQ(delegate.visibleConfirmation()->property_secondary_text().get_value(),
+            "Are you sure you want to quit Tamberlyne?");
+  EXPECT_TRUE(controller->window()->get_visible()) << "the window stays until the user answers";
+  EXPECT_EQ(terminations, 0);
+
+  answer(Gtk::ResponseType::OK);
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(delegate.visibleConfirmation(), nullptr);
+}
+
+TEST_F(QuitFlowTest, CancelKeepsTheWindowAndTheApplication) {
+  auto controller = openWindow();
+  controller->window()->close();
+  tt::pumpMainLoop();
+  answer(Gtk::ResponseType::CANCEL);
+
+  EXPECT_EQ(terminations, 0);
+  EXPECT_TRUE(controller->window()->get_visible());
+}
+
+TEST_F(QuitFlowTest, ConfirmationOffQuitsWithoutAsking) {
+  preferences.setValue(false, "ConfirmBeforeQuit");
+  auto controller = openWindow();
+  controller->window()->close();
+  tt::pumpMainLoop();
+
+  EXPECT_EQ(delegate.visibleConfirmation(), nullptr);
+  EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(QuitFlowTest, ConfirmationStoredAsTextStillAsks) {
+  preferences.setValue("false", "ConfirmBeforeQuit");
+  delegate.applicationShouldTerminate();
+  tt::pumpMainLoop();
+  EXPECT_NE(delegate.visibleConfirmation(), nullptr);
+  answer(Gtk::ResponseType::CANCEL);
+  EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(QuitFlowTest, SkipOnceQuitsWithoutAskingAndIsThenCleared) {
+  core::skipQuitConfirmationOnce() = true;
+  delegate.applicationShouldTerminate();
+  EXPECT_EQ(terminations, 1);
+  EXPECT_FALSE(core::skipQuitConfirmationOnce());
+
+  delegate.applicationShouldTerminate();  // the next request asks again
+  tt::pumpMainLoop();
+  EXPECT_NE(delegate.visibleConfirmation(), nullptr);
+  answer(Gtk::ResponseType::CANCEL);
+  EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(QuitFlowTest, ClosingOneOfTwoWindowsDoesNotAsk) {
+  auto first = openWindow();
+  auto second = openWindow();
+  first->window()->close();
+  tt::pumpMainLoop();
+
+  EXPECT_EQ(delegate.visibleConfirmation(), nullptr);
+  EXPECT_FALSE(first->window()->get_visible());
+  EXPECT_EQ(terminations, 0);
+}
+
+}  // namespace
