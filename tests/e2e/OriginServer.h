@@ -1,0 +1,73 @@
+#pragma once
+// Origin web servers on 127.0.0.1 (HTTP and HTTPS) that record who sent every request.
+#include <cstdint>
+#include <filesystem>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace tamberlyne::e2e {
+
+struct OriginRequest {
+  std::string scheme;  // "http" or "https"
+  std::string path;
+  std::string peerAddress;  // the TCP source address: a proxy's Bind address, or 127.0.0.1 when direct
+  std::string cookie;       // the Cookie header as received
+  bool operator==(const OriginRequest&) const = default;
+};
+
+// A self-signed certificate for 127.0.0.1, made with the openssl command in a folder.
+struct TestCertificate {
+  std::filesystem::path certificateFile;
+  std::filesystem::path keyFile;
+  static TestCertificate generate(const std::filesystem::path& folder);
+};
+
+// Pages:
+//   /set?v=X    sets cookie tab=X and localStorage tab=X; title "set X"
+//   /echo       title "cookie=<Cookie header>;storage=<localStorage tab>"
+//   /page       a page with an icon link (/icon.png) and an image (/sub.png); title "page"
+//   /popup      a page with a link (id "open") to /opened in a new window; title "popup"
+//   /opened     title "opened"
+//   /loop       a redirect to itself
+//   /slow       answers only after 10 s (or when the server stops)
+class OriginServer {
+ public:
+  explicit OriginServer(const TestCertificate& certificate);
+  ~OriginServer();
+  OriginServer(const OriginServer&) = delete;
+  OriginServer& operator=(const OriginServer&) = delete;
+
+  std::uint16_t httpPort() const { return httpPort_; }
+  std::uint16_t httpsPort() const { return httpsPort_; }
+  std::string httpUrl(const std::string& path) const;
+  std::string httpsUrl(const std::string& path) const;
+
+  std::vector<OriginRequest> requests() const;
+  // Requests whose path starts with the prefix.
+  std::vector<OriginRequest> requestsFor(const std::string& pathPrefix) const;
+  void clear();
+
+ private:
+  void install(httplib::Server& server, const std::string& scheme);
+  void record(OriginRequest request);
+
+  mutable std::mutex mutex_;
+  std::vector<OriginRequest> requests_;
+  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<httplib::Server> https_;
+  std::uint16_t httpPort_ = 0;
+  std::uint16_t httpsPort_ = 0;
+  std::thread httpThread_;
+  std::thread httpsThread_;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace tamberlyne::e2e
