@@ -1,0 +1,58 @@
+#include "app/AppStartup.h"
+
+#include "core/AnalyticsManager.h"
+#include "core/CrashReportingManager.h"
+#include "core/Logger.h"
+#include "core/MainLoop.h"
+
+namespace tamberlyne::app {
+
+void AppStartup::start() {
+  auto& crash = core::CrashReportingManager::shared();
+  crash.configure();
+  core::AnalyticsManager::configure();
+
+  const auto accountKey = services_.readAccountKey ? services_.readAccountKey() : std::nullopt;
+  crash.setUserID(accountKey);
+  core::AnalyticsManager::setUserID(accountKey);
+
+  crash.logBreadcrumb("app: launch started");
+  // The launch task is queued before the first window; both run after start-up returns.
+  core::mainLoop().post([this] { runLaunchTasks(); });
+  TB_LOG_INFO("App initializing - Environment: Production");
+  TB_LOG_DEBUG("ThemeManager initialized");
+  core::mainLoop().post([this] {
+    if (services_.presentInitialWindow) services_.presentInitialWindow();
+  });
+}
+
+void AppStartup::runLaunchTasks(std::function<void()> done) {
+  services_.fetchRemoteConfig([this, done = std::move(done)] {
+    const auto flags = services_.featureFlags();
+    core::CrashReportingManager::shared().setCollectionEnabled(flags.crashReportingEnabled);
+    core::AnalyticsManager::setCollectionEnabled(flags.analyticsEnabled);
+    core::CrashReportingManager::shared().setCustomValue(flags.enabledFlagsSummary, "active_feature_flags");
+    applyUpdateDecision(services_.evaluateUpdatePolicy());
+    if (done) done();
+  });
+}
+
+void AppStartup::applyUpdateDecision(StartupUpdateDecision decision) {
+  if (!services_.updaterRegistered || !services_.updaterRegistered()) {
+    TB_LOG_WARNING("AppUpdateCoordinator: updater not registered — skipping checkForUpdates");
+    return;
+  }
+  switch (decision) {
+    case StartupUpdateDecision::belowMinimum:
+      services_.activateForcedUpdateGate(true, "below minimum — always required");
+      break;
+    case StartupUpdateDecision::forceLatest:
+      services_.activateForcedUpdateGate(false, "below latest with force_update_enabled");
+      break;
+    case StartupUpdateDecision::none:
+    case StartupUpdateDecision::optionalUpdate:
+      break;
+  }
+}
+
+}  // namespace tamberlyne::app

@@ -1,0 +1,51 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/KeyValueStoring.h"
+
+namespace tamberlyne::app {
+
+// What the launch task needs of the update side: the decision of the update policy after the fetch.
+enum class StartupUpdateDecision { none, belowMinimum, forceLatest, optionalUpdate };
+
+// The remote switches the launch task applies.
+struct StartupFeatureFlags {
+  bool crashReportingEnabled = true;
+  bool analyticsEnabled = true;
+  std::string enabledFlagsSummary;
+};
+
+// The services start-up drives, as calls, so that the order of its effects can be checked without a display.
+struct StartupServices {
+  // The user's account key as stored, when it is a text (the Secret Service on this platform).
+  std::function<std::optional<std::string>()> readAccountKey;
+  // Fetch and activate remote configuration; calls back on the main loop, whatever the outcome.
+  std::function<void(std::function<void()>)> fetchRemoteConfig;
+  std::function<StartupFeatureFlags()> featureFlags;
+  std::function<StartupUpdateDecision()> evaluateUpdatePolicy;
+  // Whether the update coordinator still holds the updater controller.
+  std::function<bool()> updaterRegistered;
+  // Raises the forced-update gate, requiring the minimum (true) or the latest (false) version.
+  std::function<void(bool requireMinimum, const std::string& reason)> activateForcedUpdateGate;
+  // Applies the appearance to all windows and shows the launcher.
+  std::function<void()> presentInitialWindow;
+};
+
+// The start-up sequence after the process-wide services exist: telemetry set-up, the launch task and the first
+// window, each exactly once. Both the launch task and the first window are queued on the main loop, in that order.
+class AppStartup {
+ public:
+  explicit AppStartup(StartupServices services) : services_(std::move(services)) {}
+
+  void start();
+  // The launch task; `done` runs after the update decision is applied (tests wait on it).
+  void runLaunchTasks(std::function<void()> done = {});
+  void applyUpdateDecision(StartupUpdateDecision decision);
+
+ private:
+  StartupServices services_;
+};
+
+}  // namespace tamberlyne::app

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/AppStartup.h"
+#include "core/Sha256.h"
+
+namespace app = tamberlyne::app;
+namespace tt = tamberlyne::testing;
+
+namespace {
+
+class AppStartupTest : public tt::TelemetryFixture {
+ protected:
+  app::StartupServices services() {
+    app::StartupServices s;
+    s.readAccountKey = [this] { return accountKey; };
+    s.fetchRemoteConfig = [this](std::function<void()> done) {
+      order.push_back("fetch");
+      crashReporter.log("remote_config: fetch started");
+      pendingFetch = std::move(done);
+    };
+    s.featureFlags = [this] { return flags; };
+    s.evaluateUpdatePolicy = [this] { return decision; };
+    s.updaterRegistered = [this] { return updaterRegistered; };
+    s.activateForcedUpdateGate = [this](bool requireMinimum, const std::string& reason) {
+      gates.emplace_back(requireMinimum, reason);
+    };
+    s.presentInitialWindow = [this] {
+      order.push_back("first window");
+      crashReporter.log("window_manager: launcher window shown");
+    };
+    return s;
+  }
+
+  void finishFetch() {
+    ASSERT_TRUE(pendingFetch);
+    auto done = std::move(pendingFetch);
+    pendingFetch = nullptr;
+    done();
+    loop.runUntilIdle();
+  }
+
+  std::optional<std::string> accountKey;
+  app::StartupFeatureFlags flags{true, true, "shortcuts,crash_reporting,analytics"};
+  app::StartupUpdateDecision decision = app::StartupUpdateDecision::none;
+  bool updaterRegistered = true;
+  std::vector<std::pair<bool, std::string>> gates;
+  std::vector<std::string> order;
+  std::function<void()> pendingFetch;
+};
+
+TEST_F(AppStartupTest, ConfiguresTelemetryBeforeQueuingTheLaunchTaskAndTheFirstWindow) {
+  accountKey = "account-key";
+  app::AppStartup startup(services());
+  startup.start();
+
+  // Nothing asynchronous has run yet: only the synchronous set-up.
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(crashReporter.collectionEnabled, true);
+  EXPECT_EQ(crashReporter.customValue("app_environment"), nlohmann::json("Production"));
+  EXPECT_EQ(crashReporter.customValue("app_version"), nlohmann::json("3.8.0"));
+  EXPECT_TRUE(crashReporter.customValue("build_number")->is_number_integer());
+  EXPECT_EQ(analytics.collectionEnabled, true);
+  const auto expectedID = tamberlyne::core::sha256Hex("account-key").substr(0, 16);
+  EXPECT_EQ(crashReporter.userID, expectedID);
+  EXPECT_EQ(analytics.userID, expectedID);
+  EXPECT_EQ(crashReporter.breadcrumbs, std::vector<std::string>{"app: launch started"});
+
+  loop.runUntilIdle();
+  EXPECT_EQ(order, (std::vector<std::string>{"fetch", "first window"}));
+  EXPECT_EQ(crashReporter.breadcrumbs,
+            (std::vector<std::string>{"app: launch started", "remote_config: fetch started",
+                                      "window_manager: launcher window shown"}));
+}
+
+TEST_F(AppStartupTest, BlankOrMissingAccountKeyClearsBothIdentifiers) {
+  for (std::optional<std::string> key : {std::optional<std::string>{}, std::optional<std::string>{" \n\t"},
+                                         std::optional<std::string>{""}}) {
+    accountKey = key;
+    analytics.userID = "stale";
+    crashReporter.userID = "stale";
+    app::AppStartup startup(services());
+    startup.start();
+    EXPECT_EQ(crashReporter.userID, "");
+    EXPECT_EQ(analytics.userID, std::nullopt);
+    loop.runUntilIdle();
+  }
+}
+
+TEST_F(AppStartupTest, RemoteFlagsSwitchCollectionOnlyAfterTheFetch) {
+  flags = {false, false, "shortcuts"};
+  app::AppStartup startup(services());
+  startup.start();
+  loop.runUntilIdle();
+  EXPECT_EQ(crashReporter.collectionEnabled, true) << "still on while the fetch is in flight";
+  EXPECT_EQ(analytics.collectionEnabled, true);
+  EXPECT_EQ(order.back(), "first window") << "the first window does not wait for the fetch";
+
+  finishFetch();
+  EXPECT_EQ(crashReporter.collectionEnabled, false);
+  EXPECT_EQ(analytics.collectionEnabled, false);
+  EXPECT_EQ(crashReporter.customValue("active_feature_flags"), nlohmann::json("shortcuts"));
+}
+
+TEST_F(AppStartupTest, UpdateDecisionRaisesTheGateOnlyWhenRequired) {
+  struct Case {
+    app::StartupUpdateDecision decision;
+    bool registered;
+    std::vector<std::pair<bool, std::string>> gates;
+  };
+  const Case cases[] = {
+      {app::StartupUpdateDecision::none, true, {}},
+      {app::StartupUpdateDecision::optionalUpdate, true, {}},
+      {app::StartupUpdateDecision::belowMinimum, true, {{true, "below minimum — always required"}}},
+      {app::StartupUpdateDecision::forceLatest, true, {{false, "below latest with force_update_enabled"}}},
+      {app::StartupUpdateDecision::belowMinimum, false, {}},
+      {app::StartupUpdateDecision::forceLatest, false, {}},
+  };
+  for (const auto& c : cases) {
+    gates.clear();
+    decision = c.decision;
+    updaterRegistered = c.registered;
+    app::AppStartup startup(services());
+    bool finished = false;
+    startup.runLaunchTasks([&] { finished = true; });
+    finishFetch();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(gates, c.gates) << "decision " << static_cast<int>(c.decision) << " registered " << c.registered;
+  }
+}
+
+TEST_F(AppStartupTest, FetchFailingAtOnceStillFinishesTheTaskAndShowsTheFirstWindow) {
+  auto s = services();
+  s.fetchRemoteConfig = [](std::function<void()> done) { done(); };  // fails immediately, keeps the defaults
+  app::AppStartup startup(std::move(s));
+  startup.start();
+  loop.runUntilIdle();
+  EXPECT_EQ(order, std::vector<std::string>{"first window"});
+  EXPECT_EQ(crashReporter.customValue("active_feature_flags"),
+            nlohmann::json("shortcuts,crash_reporting,analytics"));
+}
+
+}  // namespace
