@@ -1,0 +1,38 @@
+#include "browser/Url.h"
+
+#include <glib.h>
+
+#include "core/Text.h"
+
+namespace tamberlyne::browser {
+
+namespace {
+// The characters RFC 3986 allows in a URI: unreserved, reserved and the percent sign.
+bool isUriCharacter(unsigned char c) {
+  if (g_ascii_isalnum(c)) return true;
+  static constexpr std::string_view kOthers = "-._~:/?#[]@!$&'()*+,;=%";
+  return kOthers.find(static_cast<char>(c)) != std::string_view::npos;
+}
+}  // namespace
+
+std::optional<Url> Url::parse(std::string_view text) {
+  for (unsigned char c : text)
+    if (!isUriCharacter(c)) return std::nullopt;
+  std::string owned(text);
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &error);
+  if (uri == nullptr) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  Url url;
+  url.text_ = std::move(owned);
+  url.scheme_ = core::toLowerAscii(g_uri_get_scheme(uri));
+  if (const char* host = g_uri_get_host(uri); host != nullptr && *host != '\0') url.host_ = host;
+  url.path_ = g_uri_get_path(uri);
+  if (int port = g_uri_get_port(uri); port >= 0) url.port_ = port;
+  g_uri_unref(uri);
+  return url;
+}
+
+}  // namespace tamberlyne::browser

@@ -1,0 +1,31 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamberlyne::browser {
+
+// An absolute URL that keeps the text it was made from as its absolute string; it is never re-serialized from its
+// parts, so addresses shown and stored are exactly what was loaded. "Parses" means: RFC 3986 syntax with a scheme
+// (GLib's strict parser), no characters outside the URI set (spaces, non-ASCII) unless percent-encoded.
+class Url {
+ public:
+  static std::optional<Url> parse(std::string_view text);
+
+  const std::string& absoluteString() const { return text_; }
+  const std::string& scheme() const { return scheme_; }  // lower-case
+  const std::optional<std::string>& host() const { return host_; }  // none when the URL has no or an empty host
+  const std::string& path() const { return path_; }
+  std::optional<int> port() const { return port_; }
+
+  bool operator==(const Url& other) const { return text_ == other.text_; }
+
+ private:
+  std::string text_;
+  std::string scheme_;
+  std::optional<std::string> host_;
+  std::string path_;
+  std::optional<int> port_;
+};
+
+}  // namespace tamberlyne::browser

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browser/WebView.h"
+#include "core/Uuid.h"
+
+namespace tamberlyne::browser {
+
+// An HTTP proxy that the store's whole network traffic goes through (CONNECT for https). It carries no
+// credentials: they are given only when the proxy asks, through the view's authentication answer.
+struct ProxyEndpoint {
+  std::string host;
+  std::uint16_t port = 0;
+  bool operator==(const ProxyEndpoint&) const = default;
+};
+
+// An ephemeral, isolated website data store (cookies, cache, storage and network session). It starts empty, shares
+// nothing with any other store and vanishes with the last view made over it. Identity is the object.
+class WebsiteDataStore {
+ public:
+  virtual ~WebsiteDataStore() = default;
+  virtual const core::Uuid& identifier() const = 0;
+  virtual const std::optional<ProxyEndpoint>& proxy() const = 0;
+};
+
+struct WebViewOptions {
+  std::optional<std::string> userAgent;  // none keeps the engine's own
+  bool operator==(const WebViewOptions&) const = default;
+};
+
+// Makes stores and views. One engine per process; tests use a fake.
+class WebEngine {
+ public:
+  virtual ~WebEngine() = default;
+  // Without a proxy the store uses the system's network settings (a local window). With one, the proxy is set before
+  // any request can leave.
+  virtual std::shared_ptr<WebsiteDataStore> makeWebsiteDataStore(const core::Uuid& identifier,
+                                                                 const std::optional<ProxyEndpoint>& proxy) = 0;
+  // The view holds its store for as long as it lives.
+  virtual std::unique_ptr<WebView> makeWebView(std::shared_ptr<WebsiteDataStore> store,
+                                               const WebViewOptions& options) = 0;
+};
+
+}  // namespace tamberlyne::browser

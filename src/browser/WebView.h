@@ -1,0 +1,133 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/Url.h"
+
+namespace tamberlyne::browser {
+
+using PngBytes = std::vector<std::uint8_t>;
+
+// The adapter numbers the navigations of one view; every load event names the navigation it belongs to.
+struct NavigationId {
+  std::uint64_t value = 0;
+  bool operator==(const NavigationId&) const = default;
+};
+
+// An engine error as the engine reports it: the native domain (the GLib quark text, e.g. "g-io-error-quark",
+// "WebKitNetworkError"), code and message, the failing address the engine names, and at most one underlying error.
+struct NavigationError {
+  std::string domain;
+  std::int64_t code = 0;
+  std::string description;
+  std::optional<std::string> failingURLText;
+  std::shared_ptr<const NavigationError> underlying;
+
+  bool operator==(const NavigationError& other) const {
+    if (domain != other.domain || code != other.code || description != other.description ||
+        failingURLText != other.failingURLText)
+      return false;
+    if (!underlying || !other.underlying) return !underlying && !other.underlying;
+    return *underlying == *other.underlying;
+  }
+};
+
+// A request for a new window (a link with a target, window.open): where to, whether a target frame was named.
+struct NavigationAction {
+  std::optional<Url> url;
+  bool hasTargetFrame = false;
+  bool isUserGesture = false;
+  bool operator==(const NavigationAction&) const = default;
+};
+
+enum class PolicyAnswer { allow, ignore };
+
+// The main resource's response of the main frame, before it is shown. An HTTPS tunnel refused by the proxy arrives
+// here as a response with the CONNECT status and no headers at all.
+struct MainResourceResponse {
+  Url url;
+  int statusCode = 0;
+  std::size_t headerCount = 0;
+};
+
+struct AuthChallenge {
+  bool isForProxy = false;
+  bool isRetry = false;  // the engine asks again: the previous answer was refused
+  std::string host;
+  std::uint16_t port = 0;
+};
+
+// The credential travels only in this answer; the engine keeps it for the view's session, in memory only.
+struct AuthAnswer {
+  enum class Disposition { useCredential, defaultHandling, cancel };
+  Disposition disposition = Disposition::defaultHandling;
+  std::string username;
+  std::string password;
+
+  static AuthAnswer defaultHandling() { return {}; }
+  static AuthAnswer cancel() { return {Disposition::cancel, {}, {}}; }
+  static AuthAnswer credential(std::string username, std::string password) {
+    return {Disposition::useCredential, std::move(username), std::move(password)};
+  }
+};
+
+enum class WebProcessTerminationReason { crashed, exceededMemoryLimit, terminatedByApi };
+
+struct SnapshotResult {
+  enum class Status { ok, failed, noImage, encodingFailed };
+  Status status = Status::failed;
+  PngBytes png;             // when ok
+  std::string description;  // when failed
+};
+
+// One page view of one tab, over one website data store; made by a WebEngine. A tab owns its view; a burn makes a
+// new view and drops the old one, whose callbacks then never fire again (the adapter disconnects in its destructor).
+//
+// The view only translates: the commands go to the engine, and the engine's reports come out through the on*
+// callbacks below, always on the main loop. Every decision (new windows, proxy credentials, the load time-out,
+// failure classification) is taken by the tab's TabNavigationDelegate.
+class WebView {
+ public:
+  virtual ~WebView() = default;
+
+  // Commands. `load` is a plain request: default cache policy, no headers, no body. The 60 s time-out of a load is
+  // kept by the delegate, not the engine.
+  virtual void load(const Url& url) = 0;
+  virtual void reload() = 0;
+  virtual void stopLoading() = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual bool canGoBack() const = 0;
+  virtual bool canGoForward() const = 0;
+  virtual std::optional<Url> url() const = 0;            // none when the engine's address is empty or unparsable
+  virtual std::optional<std::string> title() const = 0;  // none when the page has no title
+  virtual void setMediaPlaybackSuspended(bool suspended) = 0;
+  virtual double zoomLevel() const = 0;
+  virtual void setZoomLevel(double level) = 0;
+  virtual void snapshot(std::function<void(SnapshotResult)> completion) = 0;
+
+  // Reports. Load events of one navigation come in order: started, redirected*, committed, finished; or started,
+  // redirected*, [committed,] failed. The adapter does not report the "finished" that follows a failure.
+  std::function<void(NavigationId, std::optional<Url> urlAtStart)> onLoadStarted;
+  std::function<void(NavigationId)> onLoadRedirected;
+  std::function<void(NavigationId)> onLoadCommitted;
+  std::function<void(NavigationId)> onLoadFinished;
+  std::function<void(NavigationId, const NavigationError&)> onProvisionalLoadFailed;  // before commit
+  std::function<void(NavigationId, const NavigationError&)> onLoadFailed;             // after commit
+  std::function<void()> onTitleChanged;
+  std::function<void()> onURLChanged;
+  std::function<void(std::shared_ptr<const PngBytes>)> onFaviconChanged;  // fetched through the view's own session
+  std::function<void(WebProcessTerminationReason)> onWebProcessTerminated;
+
+  // Decisions, answered synchronously. Without a handler the engine's default applies.
+  std::function<PolicyAnswer(const NavigationAction&)> onNewWindowAction;  // a target-less navigation
+  std::function<void(const NavigationAction&)> onCreateWebViewRequest;     // the engine asks for a new view: never made
+  std::function<PolicyAnswer(NavigationId, const MainResourceResponse&)> onMainResourceResponse;
+  std::function<AuthAnswer(const AuthChallenge&)> onAuthenticationChallenge;
+};
+
+}  // namespace tamberlyne::browser
