@@ -5,7 +5,7 @@
 
 namespace tamberlyne::core {
 
-// An observable value: views and models connect to `changed` and hold the connection (sigc::scoped_connection)
+// An observable value: views and models connect to `changed` and hold the connection (core::ScopedConnection)
 // for as long as they watch. Main thread only. Setting an equal value still notifies, as a published property does.
 template <typename T>
 class Published {
