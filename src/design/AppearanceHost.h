@@ -1,0 +1,28 @@
+#pragma once
+#include <sigc++/sigc++.h>
+
+#include "design/AppearanceMode.h"
+#include "design/ColorScheme.h"
+
+namespace tamberlyne::design {
+
+// The application's side of appearance, implemented by the toolkit layer: what the desktop prefers, and setting
+// the committed mode on every window. ThemeManager without a host behaves as before the application exists:
+// the system reads as light and nothing is applied.
+class AppearanceHost {
+ public:
+  virtual ~AppearanceHost() = default;
+
+  // The desktop's colour scheme; light when it cannot be read.
+  virtual ColorScheme systemColorScheme() const = 0;
+  // Sets the look of every window of the application: `system` lets windows follow the desktop.
+  virtual void applyAppearanceToAllWindows(AppearanceMode mode) = 0;
+
+  // Emitted when the desktop's colour scheme changes.
+  sigc::signal<void()>& systemColorSchemeChanged() { return systemColorSchemeChanged_; }
+
+ protected:
+  sigc::signal<void()> systemColorSchemeChanged_;
+};
+
+}  // namespace tamberlyne::design

@@ -1,0 +1,155 @@
+#include "design/StyleSheet.h"
+
+#include <sstream>
+
+#include "design/IconTileLook.h"
+#include "design/TamberlyneButtonStyle.h"
+#include "design/ThemeTextFieldStyleProvider.h"
+#include "design/WindowGradient.h"
+
+namespace tamberlyne::design {
+
+namespace {
+
+using ButtonType = TamberlyneButtonStyle::ButtonType;
+
+std::string font(const Typography& t) {
+  std::ostringstream out;
+  out << "font-size: " << t.size << "px; font-weight: " << cssFontWeight(t.weight) << ";";
+  return out.str();
+}
+
+std::string buttonColors(const TamberlyneButtonStyle::Look& look) {
+  return "background-color: " + look.background.css() + "; color: " + look.title.css() +
+         "; border-color: " + look.border.css() + ";";
+}
+
+const char* buttonClass(ButtonType type) {
+  switch (type) {
+    case ButtonType::primaryLarge: return "tb-btn-primary";
+    case ButtonType::secondaryLarge: return "tb-btn-secondary";
+    case ButtonType::destructivePrimaryLarge: break;
+  }
+  return "tb-btn-destructive";
+}
+
+class Writer {
+ public:
+  void rule(const std::string& selector, const std::string& declarations) {
+    out_ << selector << " { " << declarations << " }\n";
+  }
+  std::string text() const { return out_.str(); }
+
+ private:
+  std::ostringstream out_;
+};
+
+// Rules that depend on the palette, written once per root class.
+void writePalette(Writer& w, const std::string& root, const AppTheme& theme, const AppTypography& typography,
+                  bool dark) {
+  const std::string s = "." + root + " ";
+  const auto& g = windowBackgroundGradient(dark).stops;
+  w.rule("window." + std::string(StyleSheet::kBrandedClass) + "." + root + ", " + s + ".tb-window-gradient, ." +
+             root + ".tb-window-gradient",
+         "background-image: linear-gradient(to bottom right, " + g[0].css() + ", " + g[1].css() + ", " +
+             g[2].css() + ");");
+
+  w.rule(s + ".tb-text-primary", "color: " + theme.textPrimary().css() + ";");
+  w.rule(s + ".tb-text-secondary", "color: " + theme.textFieldSecondary().css() + ";");
+  w.rule(s + ".tb-text-danger", "color: " + theme.danger().css() + ";");
+  w.rule(s + ".tb-text-connection", "color: " + theme.vpnConnection().css() + ";");
+
+  for (const auto type : {ButtonType::primaryLarge, ButtonType::secondaryLarge, ButtonType::destructivePrimaryLarge}) {
+    const auto values = TamberlyneButtonStyle::resolvedStyle(type, theme, typography);
+    const std::string b = s + "button.tb-btn." + buttonClass(type);
+    // A button disabled by an ancestor keeps its normal colours; only its own flag shows the disabled look.
+    w.rule(b + ", " + b + ":hover, " + b + ":disabled", buttonColors(TamberlyneButtonStyle::look(values, false, false)));
+    w.rule(b + ":active", buttonColors(TamberlyneButtonStyle::look(values, false, true)));
+    w.rule(b + ".tb-own-disabled", buttonColors(TamberlyneButtonStyle::look(values, true, false)));
+  }
+
+  const ThemeTextFieldStyleProvider provider;
+  for (const auto type : {TamberlyneTextFieldType::launcherAddress, TamberlyneTextFieldType::browserAddress}) {
+    const auto style = provider.style(type, typography, theme);
+    const std::string f =
+        s + ".tb-field" + (type == TamberlyneTextFieldType::launcherAddress ? ".tb-field-launcher" : ".tb-field-browser");
+    w.rule(f, "background-color: " + style.backgroundColor.css() + "; border-color: " + style.borderColor.css() + ";");
+    w.rule(f + ":focus-within", "border-color: " + style.borderHighlightedColor.css() + ";");
+    // Disabled wins over focus: written after it.
+    w.rule(f + ":disabled", "background-color: " + style.backgroundDisabledColor.css() +
+                                "; border-color: " + style.borderDisabledColor.css() + ";");
+    w.rule(f + " entry, " + f + " entry > text", "color: " + style.textColor.css() + ";");
+    w.rule(f + " entry:disabled, " + f + " entry > text:disabled", "color: " + style.textDisabledColor.css() + ";");
+    w.rule(f + " entry > text > placeholder", "color: " + style.placeholderColor.css() + ";");
+  }
+  w.rule(s + ".tb-field-title", "color: " + theme.textPrimary().css() + ";");
+
+  const std::string card = "background-color: " + theme.surfaceCard().css() + "; border-color: " +
+                           theme.strokeCard().css() + ";";
+  w.rule(s + ".tb-card, " + s + ".tb-alert-card", card);
+
+  w.rule(s + ".tb-picker, " + s + ".tb-picker label", "color: " + theme.textPrimary().css() + ";");
+  w.rule(s + ".tb-logo-title", "color: " + theme.textPrimary().css() + ";");
+  w.rule(s + ".tb-logo-subtitle", "color: " + theme.textFieldSecondary().css() + ";");
+  w.rule(s + ".tb-divider", "background-color: " + theme.divider().css() + ";");
+
+  const auto rest = IconTileLook::make(theme, false);
+  const auto hover = IconTileLook::make(theme, true);
+  w.rule(s + ".tb-icon-tile", "color: " + rest.symbol.css() + "; background-color: " + rest.fill.css() +
+                                  "; border-color: " + rest.outline.css() + ";");
+  w.rule(s + ".tb-icon-tile:hover", "background-color: " + hover.fill.css() + "; border-color: " +
+                                        hover.outline.css() + ";");
+}
+
+}  // namespace
+
+std::string StyleSheet::fontClass(TypographyRole role) { return "tb-font-" + std::string(toString(role)); }
+
+std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, const AppTypography& typography) {
+  Writer w;
+  for (const auto role : kAllTypographyRoles) w.rule("." + fontClass(role), font(typography.style(role)));
+
+  // Branded windows let the gradient show through a header bar that asks for it.
+  w.rule("window.tb-branded headerbar.tb-titlebar-clear",
+         "background: none; box-shadow: none; border-color: transparent;");
+
+  // Buttons: our look replaces the stock one entirely, in every state.
+  w.rule("button.tb-btn",
+         "padding: 0; margin: 0; min-height: 0; min-width: 0; border-style: solid; border-width: 0; "
+         "background-image: none; box-shadow: none; text-shadow: none; -gtk-icon-shadow: none; filter: none; "
+         "opacity: 1; transition: none; " + font(typography.button()));
+  w.rule("button.tb-btn label", "color: inherit; filter: none; opacity: 1;");
+  w.rule("button.tb-btn-primary, button.tb-btn-secondary", "border-radius: 9999px;");
+  w.rule("button.tb-btn-secondary", "border-width: 1px;");
+  w.rule("button.tb-btn-destructive", "border-radius: 0;");
+  w.rule("button.tb-btn.tb-own-disabled", "opacity: 0.6;");
+
+  // Text fields: the row draws fill and outline; the entry inside has no frame of its own.
+  w.rule(".tb-field", "border-style: solid; border-width: 1px; padding: 0 8px;");
+  w.rule(".tb-field-launcher", "border-radius: 14px;");
+  w.rule(".tb-field-browser", "border-radius: 9999px;");
+  w.rule(".tb-field entry, .tb-field entry:focus-within, .tb-field entry:disabled",
+         "background: none; border: none; box-shadow: none; outline-style: none; outline-width: 0; "
+         "min-height: 0; padding: 0; margin: 0; " + font(typography.launcherField()));
+  w.rule(".tb-field-title", font(typography.textBody1()));
+
+  w.rule(".tb-card", "border-style: solid; border-width: 1px; border-radius: 22px; "
+                     "box-shadow: 0 8px 30px rgba(0,0,0,0.12);");
+  w.rule(".tb-alert-card", "padding: 28px; border-style: solid; border-width: 1px; border-radius: 22px; "
+                           "box-shadow: 0 8px 30px rgba(0,0,0,0.12);");
+
+  w.rule(".tb-picker:disabled", "opacity: 0.6;");
+  w.rule(".tb-logo-title", "font-size: 16px; font-weight: 700;");
+  w.rule(".tb-logo-subtitle", "font-size: 11px; font-weight: 400;");
+
+  w.rule(".tb-icon-tile",
+         "border-style: solid; border-width: 1px; border-radius: 8px; "
+         "transition: background-color 120ms ease-in-out, border-color 120ms ease-in-out;");
+  w.rule(".tb-icon-tile image", "-gtk-icon-size: 14px; font-weight: 600;");
+
+  writePalette(w, std::string(kLightClass), light, typography, false);
+  writePalette(w, std::string(kDarkClass), dark, typography, true);
+  return w.text();
+}
+
+}  // namespace tamberlyne::design

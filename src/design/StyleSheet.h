@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "design/AppTheme.h"
+#include "design/AppTypography.h"
+
+namespace tamberlyne::design {
+
+// The one stylesheet of the program's own widgets, generated from both palettes. Colour rules are scoped by the
+// root class of a themed window (`tb-light` / `tb-dark`), so switching a window's palette is a class swap. Every
+// class is prefixed `tb-` to stay clear of the stock theme's classes.
+class StyleSheet {
+ public:
+  static constexpr std::string_view kLightClass = "tb-light";
+  static constexpr std::string_view kDarkClass = "tb-dark";
+  static constexpr std::string_view kBrandedClass = "tb-branded";  // a window with the gradient background
+
+  static std::string generate(const AppTheme& light, const AppTheme& dark, const AppTypography& typography);
+
+  // The class that selects a typography role's font, e.g. "tb-font-button".
+  static std::string fontClass(TypographyRole role);
+};
+
+}  // namespace tamberlyne::design

@@ -1,0 +1,79 @@
+#include "design/ThemeManager.h"
+
+#include "core/Logger.h"
+
+namespace tamberlyne::design {
+
+namespace {
+ThemeManager::Mode storedMode(const core::KeyValueStoring& store) {
+  const auto value = store.value(ThemeManager::kAppearanceModeKey);
+  if (!value || !value->is_string()) return ThemeManager::Mode::system;
+  return appearanceModeFromString(value->get<std::string>()).value_or(ThemeManager::Mode::system);
+}
+}  // namespace
+
+ThemeManager::ThemeManager(std::shared_ptr<const AppTheme> lightTheme, std::shared_ptr<const AppTheme> darkTheme,
+                           core::KeyValueStoring& store, AppearanceHost* host)
+    : mode(storedMode(store)),
+      previewMode(std::nullopt),
+      appearanceRevision(0),
+      lightTheme_(std::move(lightTheme)),
+      darkTheme_(std::move(darkTheme)),
+      store_(store) {
+  const auto notify = [this](const auto&) { appearanceChanged_.emit(); };
+  mode.observe(notify);
+  previewMode.observe(notify);
+  appearanceRevision.observe(notify);
+  setAppearanceHost(host);
+  TB_LOG_DEBUG("ThemeManager initialized - Mode: " + std::string(toString(mode.get())));
+}
+
+ThemeManager::~ThemeManager() { hostConnection_.disconnect(); }
+
+void ThemeManager::setAppearanceHost(AppearanceHost* host) {
+  hostConnection_.disconnect();
+  host_ = host;
+  if (host_) hostConnection_ = host_->systemColorSchemeChanged().connect([this] { appearanceChanged_.emit(); });
+}
+
+void ThemeManager::cancelPreview() {
+  previewMode.set(std::nullopt);
+  applyAppearanceToAllWindows(mode.get());
+  appearanceRevision.set(appearanceRevision.get() + 1);
+}
+
+void ThemeManager::commitMode(Mode m) {
+  mode.set(m);
+  previewMode.set(std::nullopt);
+  store_.setValue(core::PreferenceValue(std::string(toString(m))), kAppearanceModeKey);
+  applyAppearanceToAllWindows(m);
+  appearanceRevision.set(appearanceRevision.get() + 1);
+  TB_LOG_INFO("Theme mode committed: " + std::string(toString(m)));
+}
+
+ColorScheme ThemeManager::resolvedColorScheme() const {
+  switch (effectiveMode()) {
+    case Mode::light: return ColorScheme::light;
+    case Mode::dark: return ColorScheme::dark;
+    case Mode::system: break;
+  }
+  return systemColorScheme();
+}
+
+ColorScheme ThemeManager::systemColorScheme() const {
+  return host_ ? host_->systemColorScheme() : ColorScheme::light;
+}
+
+std::string ThemeManager::appearanceIdentity() const {
+  return std::string(toString(mode.get())) + "-" + std::to_string(appearanceRevision.get());
+}
+
+const AppTheme& ThemeManager::theme() const {
+  return resolvedColorScheme() == ColorScheme::dark ? *darkTheme_ : *lightTheme_;
+}
+
+void ThemeManager::applyAppearanceToAllWindows(Mode m) {
+  if (host_) host_->applyAppearanceToAllWindows(m);
+}
+
+}  // namespace tamberlyne::design
