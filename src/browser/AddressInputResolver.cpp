@@ -1,0 +1,44 @@
+#include "browser/AddressInputResolver.h"
+
+#include "core/Text.h"
+
+namespace tamberlyne::browser {
+
+namespace {
+bool isQueryAllowed(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  static constexpr std::string_view kOthers = "-._~!$&'()*+,;=:@/?";
+  return kOthers.find(static_cast<char>(c)) != std::string_view::npos;
+}
+}  // namespace
+
+std::string percentEncodeForQuery(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (isQueryAllowed(c)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::optional<Url> resolveAddressInput(std::string_view text) {
+  const std::string trimmed = core::trimWhitespaceAndNewlines(text);
+  if (trimmed.empty()) return std::nullopt;
+  if (trimmed == "about:blank") return Url::parse(trimmed);
+  if (trimmed.find("://") != std::string::npos) {
+    if (auto url = Url::parse(trimmed)) return url;
+  }
+  if (trimmed.find('.') != std::string::npos && trimmed.find(' ') == std::string::npos) {
+    if (auto url = Url::parse("https://" + trimmed)) return url;
+  }
+  return Url::parse("https://" + std::string(kWebSearchHost) + "/search?q=" + percentEncodeForQuery(trimmed));
+}
+
+}  // namespace tamberlyne::browser

@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "browser/Url.h"
+
+namespace tamberlyne::browser {
+
+// The web search engine that text which is no address goes to, as https://<host>/search?q=<text>.
+inline constexpr std::string_view kWebSearchHost = "www.google.com";
+
+// Typed address text to the URL a tab loads: "about:blank" as is, a parsable text with "://" as is, a dotted text
+// without spaces with "https://" in front, anything else a web search. None for blank text. Never touches the network.
+std::optional<Url> resolveAddressInput(std::string_view text);
+
+// Percent-encodes UTF-8 text for a URL query: letters, digits and -._~!$&'()*+,;=:@/? stay, all else is %XX.
+std::string percentEncodeForQuery(std::string_view text);
+
+}  // namespace tamberlyne::browser

@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+
+#include "browser/Url.h"
+#include "browser/WebView.h"
+
+namespace tamberlyne::browser {
+
+// What the tab's delegate saw during one navigation that the engine's own error does not tell: the engine reports a
+// refused proxy (credentials, tunnel) as a cancel or a policy interruption, and a redirect loop without a domain.
+struct LoadFailureFacts {
+  bool tabHasProxy = false;
+  std::optional<Url> url;                     // the failing address, else the address at the start
+  bool proxyCredentialsRefused = false;       // a proxy challenge of this load was cancelled by us
+  bool answeredProxyChallenge = false;        // a proxy challenge of this load was answered
+  std::optional<int> refusedTunnelStatus;     // the CONNECT status of a tunnel the proxy refused
+  int redirectCount = 0;
+};
+
+inline constexpr int kMaxRedirects = 20;
+
+// The engine's error restated so the classification sees what happened: proxy failures under the proxy domain
+// (directly, or as the underlying error of a connect or resolve error, since every peer of a proxied tab is its
+// proxy), and a redirect loop as the session's "too many redirects".
+NavigationError refineNavigationError(const NavigationError& error, const LoadFailureFacts& facts);
+
+}  // namespace tamberlyne::browser

@@ -1,0 +1,345 @@
+#include "browser/TabNavigationDelegate.h"
+
+#include "browser/TabModel.h"
+#include "browser/TabNavigationFailure.h"
+#include "core/CrashReportingManager.h"
+#include "core/Logger.h"
+#include "core/Text.h"
+
+namespace tamberlyne::browser {
+
+namespace {
+std::optional<std::string> trimmedTitle(const WebView& view) {
+  auto title = view.title();
+  if (!title) return std::nullopt;
+  auto trimmed = core::trimWhitespaceAndNewlines(*title);
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
+}
+}  // namespace
+
+std::string describe(WKWebViewFault fault, const std::string& tabID, const std::string& urlText) {
+  switch (fault) {
+    case WKWebViewFault::webContentProcessTerminated:
+      return "WKWebView WebContent process terminated for tab " + tabID + " at " + urlText;
+  }
+  return {};
+}
+
+bool isInPlaceCheckoutURL(const Url& url) {
+  if (!url.host()) return false;
+  const std::string host = core::toLowerAscii(*url.host());
+  const std::string domain(kInPlaceCheckoutDomain);
+  const bool domainMatches =
+      host == domain || (host.size() > domain.size() && host.ends_with("." + domain));
+  return domainMatches && core::toLowerAscii(url.path()).starts_with("/checkout");
+}
+
+bool isPageOpenableURL(const Url& url) {
+  return url.scheme() == "http" || url.scheme() == "https" || url.absoluteString() == "about:blank";
+}
+
+TabNavigationDelegate::TabNavigationDelegate(TabModel& tab, OpenInNewTab onOpenInNewTab, NavigationTimings timings)
+    : tab_(tab), onOpenInNewTab_(std::move(onOpenInNewTab)), timings_(timings) {}
+
+TabNavigationDelegate::~TabNavigationDelegate() {
+  cancelWatchdog();
+  cancelLoadTimer();
+}
+
+void TabNavigationDelegate::attach(WebView& view) {
+  ++generation_;
+  cancelWatchdog();
+  cancelLoadTimer();
+  provisionalNavigation_.reset();
+  provisionalURL_.reset();
+  load_.reset();
+  closedByUs_.reset();
+  if (view_ != nullptr && view_ != &view) {
+    // The old view may still report while it is torn down: nothing of it reaches the tab any more.
+    view_->onLoadStarted = nullptr;
+    view_->onLoadRedirected = nullptr;
+    view_->onLoadCommitted = nullptr;
+    view_->onLoadFinished = nullptr;
+    view_->onProvisionalLoadFailed = nullptr;
+    view_->onLoadFailed = nullptr;
+    view_->onTitleChanged = nullptr;
+    view_->onURLChanged = nullptr;
+    view_->onFaviconChanged = nullptr;
+    view_->onWebProcessTerminated = nullptr;
+    view_->onNewWindowAction = nullptr;
+    view_->onCreateWebViewRequest = nullptr;
+    view_->onMainResourceResponse = nullptr;
+    view_->onAuthenticationChallenge = nullptr;
+  }
+  view_ = &view;
+  view.onLoadStarted = [this](NavigationId id, std::optional<Url> url) { didStartProvisionalNavigation(id, url); };
+  view.onLoadRedirected = [this](NavigationId id) { didRedirect(id); };
+  view.onLoadCommitted = [this](NavigationId id) { didCommit(id); };
+  view.onLoadFinished = [this](NavigationId id) { didFinish(id); };
+  view.onProvisionalLoadFailed = [this](NavigationId id, const NavigationError& e) {
+    didFailProvisionalNavigation(id, e);
+  };
+  view.onLoadFailed = [this](NavigationId id, const NavigationError& e) { didFail(id, e); };
+  view.onTitleChanged = [this] { titleChanged(); };
+  view.onURLChanged = [this] { urlChanged(); };
+  view.onFaviconChanged = [this](std::shared_ptr<const PngBytes> icon) { faviconChanged(std::move(icon)); };
+  view.onWebProcessTerminated = [this](WebProcessTerminationReason) { webProcessTerminated(); };
+  view.onNewWindowAction = [this](const NavigationAction& a) { return decideNewWindowPolicy(a); };
+  view.onCreateWebViewRequest = [this](const NavigationAction& a) { handleCreateWebViewRequest(a); };
+  view.onMainResourceResponse = [this](NavigationId id, const MainResourceResponse& r) {
+    return decideMainResourceResponse(id, r);
+  };
+  view.onAuthenticationChallenge = [this](const AuthChallenge& c) { return handleAuthenticationChallenge(c); };
+}
+
+void TabNavigationDelegate::post(std::function<void(TabNavigationDelegate&, TabModel&)> job) {
+  core::mainLoop().post([weak = weak_from_this(), generation = generation_, job = std::move(job)] {
+    auto self = weak.lock();
+    if (!self || self->generation_ != generation) return;
+    job(*self, self->tab_);
+  });
+}
+
+bool TabNavigationDelegate::tabHasProxy() const { return tab_.authProxy.get().has_value(); }
+
+TabNavigationDelegate::LoadRecord* TabNavigationDelegate::currentLoad(NavigationId navigation) {
+  return load_ && load_->navigation == navigation ? &*load_ : nullptr;
+}
+
+std::optional<Url> TabNavigationDelegate::takeProvisionalURL(NavigationId navigation) {
+  if (!provisionalNavigation_ || *provisionalNavigation_ != navigation) return std::nullopt;
+  auto url = std::move(provisionalURL_);
+  provisionalNavigation_.reset();
+  provisionalURL_.reset();
+  return url;
+}
+
+void TabNavigationDelegate::cancelWatchdog() {
+  loadingTimeoutTask_.cancel();
+  loadingTimeoutTask_ = {};
+}
+
+void TabNavigationDelegate::cancelLoadTimer() {
+  loadTimer_.cancel();
+  loadTimer_ = {};
+}
+
+void TabNavigationDelegate::didStartProvisionalNavigation(NavigationId navigation, std::optional<Url> urlAtStart) {
+  provisionalNavigation_ = navigation;
+  provisionalURL_ = urlAtStart ? std::move(urlAtStart) : view_->url();
+  LoadRecord record{navigation, {}, false, 0};
+  record.facts.tabHasProxy = tabHasProxy();
+  record.facts.url = provisionalURL_;
+  load_ = std::move(record);
+
+  cancelLoadTimer();
+  loadTimer_ = core::mainLoop().postAfter(timings_.requestTimeout, [weak = weak_from_this(), navigation] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto* load = self->currentLoad(navigation);
+    if (load == nullptr || load->committed) return;
+    NavigationError error{std::string(errordomain::kWebKitNetwork), kWebKitNetworkTimedOut, "The request timed out",
+                          load->facts.url ? std::optional(load->facts.url->absoluteString()) : std::nullopt,
+                          nullptr};
+    self->failLoadOurselves(navigation, std::move(error));
+  });
+
+  post([](TabNavigationDelegate& self, TabModel& tab) {
+    tab.isLoading.set(true);
+    tab.updateNavigationState();
+    self.cancelWatchdog();
+    self.loadingTimeoutTask_ = core::mainLoop().postAfter(self.timings_.loadingTimeout, [weak = self.weak_from_this()] {
+      if (auto delegate = weak.lock()) delegate->handleLoadingTimeout();
+    });
+  });
+}
+
+void TabNavigationDelegate::handleLoadingTimeout() {
+  if (!tab_.isLoading.get()) return;
+  TB_LOG_WARNING("Navigation timeout - resetting loading state for tab " + tab_.id().toString());
+  tab_.isLoading.set(false);
+}
+
+void TabNavigationDelegate::didRedirect(NavigationId navigation) {
+  auto* load = currentLoad(navigation);
+  if (load == nullptr || isClosedByUs(navigation)) return;
+  // The engine stops a loop itself; should it not, the loop ends here.
+  if (++load->facts.redirectCount > kMaxRedirects)
+    failLoadOurselves(navigation, NavigationError{"", 0, "Too many redirects", std::nullopt, nullptr});
+}
+
+void TabNavigationDelegate::didCommit(NavigationId navigation) {
+  if (isClosedByUs(navigation)) return;
+  takeProvisionalURL(navigation);
+  if (auto* load = currentLoad(navigation)) load->committed = true;
+  cancelLoadTimer();
+  post([](TabNavigationDelegate& self, TabModel& tab) {
+    tab.clearFailure();
+    if (auto title = trimmedTitle(*self.view_)) tab.title.set(*title);
+    if (auto url = self.view_->url()) tab.addressText.set(url->absoluteString());
+  });
+}
+
+void TabNavigationDelegate::didFinish(NavigationId navigation) {
+  if (isClosedByUs(navigation)) return;
+  cancelWatchdog();
+  cancelLoadTimer();
+  post([](TabNavigationDelegate& self, TabModel& tab) {
+    tab.isLoading.set(false);
+    tab.updateNavigationState();
+    if (auto url = self.view_->url()) tab.addressText.set(url->absoluteString());
+    if (auto title = trimmedTitle(*self.view_)) tab.title.set(*title);
+  });
+}
+
+void TabNavigationDelegate::failLoadOurselves(NavigationId navigation, NavigationError error) {
+  handleProvisionalFailure(navigation, error);
+  // Whatever the engine still reports about this load, the stop included, is dropped from here on.
+  closedByUs_ = navigation;
+  load_.reset();
+  view_->stopLoading();
+}
+
+void TabNavigationDelegate::didFailProvisionalNavigation(NavigationId navigation, const NavigationError& error) {
+  if (isClosedByUs(navigation)) return;
+  handleProvisionalFailure(navigation, error);
+}
+
+void TabNavigationDelegate::handleProvisionalFailure(NavigationId navigation, const NavigationError& error) {
+  cancelWatchdog();
+  cancelLoadTimer();
+  auto url = takeProvisionalURL(navigation);
+  LoadFailureFacts facts;
+  facts.tabHasProxy = tabHasProxy();
+  if (auto* load = currentLoad(navigation)) facts = load->facts;
+  if (auto failing = failingURLFromError(error)) facts.url = failing;
+  const NavigationError refined = refineNavigationError(error, facts);
+
+  post([refined, url](TabNavigationDelegate& self, TabModel& tab) {
+    auto failure = TabNavigationFailure::make(refined, url);
+    if (!failure) {
+      tab.isLoading.set(false);
+      tab.updateNavigationState();
+      if (!tab.showsErrorPage())
+        if (auto current = self.view_->url()) tab.addressText.set(current->absoluteString());
+      return;
+    }
+    tab.presentFailure(*failure);
+    TB_LOG_WARNING("Provisional navigation failed for tab " + tab.id().toString() + " (" + failure->domain + " " +
+                   std::to_string(failure->code) + "): " + refined.description);
+    core::CrashReportingManager::shared().logBreadcrumb(
+        "webview_nav_failed: " + (failure->failingURL ? failure->failingURL->absoluteString() : std::string("?")) +
+        " - " + failure->domain + " " + std::to_string(failure->code));
+  });
+}
+
+void TabNavigationDelegate::didFail(NavigationId navigation, const NavigationError& error) {
+  if (isClosedByUs(navigation)) return;
+  cancelWatchdog();
+  cancelLoadTimer();
+  post([error](TabNavigationDelegate& self, TabModel& tab) {
+    tab.isLoading.set(false);
+    tab.updateNavigationState();
+    TB_LOG_WARNING("Navigation failed for tab " + tab.id().toString() + ": " + error.description);
+    if (isCancellationError(error)) return;
+    auto url = self.view_->url();
+    core::CrashReportingManager::shared().logBreadcrumb(
+        "webview_nav_failed: " + (url ? url->absoluteString() : std::string("?")) + " - " + error.description);
+  });
+}
+
+void TabNavigationDelegate::titleChanged() {
+  post([](TabNavigationDelegate& self, TabModel& tab) {
+    tab.title.set(trimmedTitle(*self.view_).value_or("New Tab"));
+  });
+}
+
+void TabNavigationDelegate::urlChanged() {
+  post([](TabNavigationDelegate& self, TabModel& tab) {
+    auto url = self.view_->url();
+    if (!tab.showsErrorPage() && url) tab.addressText.set(url->absoluteString());
+    if (!tab.hasNavigatedAwayFromInitialBlank.get() && url && url->absoluteString() != "about:blank")
+      tab.hasNavigatedAwayFromInitialBlank.set(true);
+  });
+}
+
+void TabNavigationDelegate::faviconChanged(std::shared_ptr<const PngBytes> icon) {
+  // A page without an icon keeps the previous one: an empty report changes nothing.
+  if (!icon || icon->empty()) return;
+  post([icon = std::move(icon)](TabNavigationDelegate&, TabModel& tab) { tab.favicon.set(icon); });
+}
+
+void TabNavigationDelegate::webProcessTerminated() {
+  post([](TabNavigationDelegate& self, TabModel& tab) {
+    auto url = self.view_->url();
+    const std::string text = url ? url->absoluteString() : tab.addressText.get();
+    const std::string id = tab.id().toString();
+    TB_LOG_ERROR("WebContent process terminated for tab " + id + " at " + text);
+    core::CrashReportingManager::shared().recordNonFatal(
+        {"WKWebViewFault", static_cast<std::int64_t>(WKWebViewFault::webContentProcessTerminated),
+         describe(WKWebViewFault::webContentProcessTerminated, id, text), nlohmann::ordered_json::object()});
+  });
+}
+
+AuthAnswer TabNavigationDelegate::handleAuthenticationChallenge(const AuthChallenge& challenge) {
+  if (!challenge.isForProxy) return AuthAnswer::defaultHandling();
+  const auto& proxy = tab_.authProxy.get();
+  if (!proxy) return AuthAnswer::defaultHandling();
+  LoadRecord* load = load_ ? &*load_ : nullptr;
+  const bool answeredEnough = load != nullptr && load->proxyAnswers >= kMaxProxyAnswersPerLoad;
+  if (challenge.isRetry || answeredEnough) {
+    // Answering again would only repeat refused credentials: end the load as a proxy failure instead.
+    if (load != nullptr) load->facts.proxyCredentialsRefused = true;
+    TB_LOG_WARNING("Proxy refused the credentials for tab " + tab_.id().toString());
+    return AuthAnswer::cancel();
+  }
+  if (load != nullptr) {
+    ++load->proxyAnswers;
+    load->facts.answeredProxyChallenge = true;
+  }
+  return AuthAnswer::credential(proxy->username, proxy->password);
+}
+
+PolicyAnswer TabNavigationDelegate::decideMainResourceResponse(NavigationId navigation,
+                                                               const MainResourceResponse& response) {
+  // A refused HTTPS tunnel reaches the engine as a headerless response carrying the proxy's status.
+  const bool refusedTunnel = tabHasProxy() && response.url.scheme() == "https" && response.statusCode >= 400 &&
+                             response.headerCount == 0;
+  if (!refusedTunnel) return PolicyAnswer::allow;
+  if (auto* load = currentLoad(navigation)) load->facts.refusedTunnelStatus = response.statusCode;
+  return PolicyAnswer::ignore;
+}
+
+PolicyAnswer TabNavigationDelegate::decideNewWindowPolicy(const NavigationAction& action) {
+  if (action.hasTargetFrame || !action.url) return PolicyAnswer::allow;
+  if (isInPlaceCheckoutURL(*action.url)) {
+    post([url = *action.url](TabNavigationDelegate& self, TabModel&) { self.view_->load(url); });
+    return PolicyAnswer::ignore;
+  }
+  if (onOpenInNewTab_) {
+    openFromPage(*action.url);
+    return PolicyAnswer::ignore;
+  }
+  return PolicyAnswer::allow;
+}
+
+void TabNavigationDelegate::handleCreateWebViewRequest(const NavigationAction& action) {
+  if (action.hasTargetFrame || !action.url) return;
+  if (isInPlaceCheckoutURL(*action.url)) {
+    post([url = *action.url](TabNavigationDelegate& self, TabModel&) { self.view_->load(url); });
+    return;
+  }
+  if (onOpenInNewTab_) openFromPage(*action.url);
+}
+
+void TabNavigationDelegate::openFromPage(const Url& url) {
+  if (!isPageOpenableURL(url)) {
+    TB_LOG_WARNING("Page-requested window refused: scheme " + url.scheme() + " is not opened from pages");
+    return;
+  }
+  // The new tab is made after the engine's callback has returned, never inside it.
+  post([url, callback = onOpenInNewTab_](TabNavigationDelegate&, TabModel&) { callback(url); });
+}
+
+}  // namespace tamberlyne::browser

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "browser/AddressInputResolver.h"
+
+namespace tamberlyne::browser {
+namespace {
+
+const std::string kSearch = "https://www.google.com/search?q=";
+
+TEST(AddressInputResolver, ResolvesTypedText) {
+  struct Case {
+    const char* input;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"\n", std::nullopt},
+      {" about:blank ", "about:blank"},
+      {"ABOUT:BLANK", kSearch + "ABOUT:BLANK"},
+      {"example.com", "https://example.com"},
+      {"  example.com/path?q=1\n", "https://example.com/path?q=1"},
+      {"ftp://x.y", "ftp://x.y"},
+      {"http://example.com:8080/a", "http://example.com:8080/a"},
+      {"localhost:8080", kSearch + "localhost:8080"},
+      {"a b.c", kSearch + "a%20b.c"},
+      {"a&b=c", kSearch + "a&b=c"},
+      {"c++ -._~!$'()*,;:@/?", kSearch + "c++%20-._~!$'()*,;:@/?"},
+      {"100% \"sure\" #1", kSearch + "100%25%20%22sure%22%20%231"},
+      {"grüße", kSearch + "gr%C3%BC%C3%9Fe"},
+      {"a\tb.c", kSearch + "a%09b.c"},  // a tab is no space, but "https://a\tb.c" does not parse
+      {"weather", kSearch + "weather"},
+  };
+  for (const auto& c : cases) {
+    auto url = resolveAddressInput(c.input);
+    ASSERT_EQ(url.has_value(), c.expected.has_value()) << c.input;
+    if (url) {
+      EXPECT_EQ(url->absoluteString(), *c.expected) << c.input;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamberlyne::browser
