@@ -32,6 +32,34 @@ void appendDecimal(char* out, std::size_t& len, std::size_t cap, unsigned long l
   while (n && len + 1 < cap) out[len++] = digits[--n];
 }
 
+// Texts of any origin (addresses, error details) may hold invalid UTF-8: they are written replaced, never thrown.
+std::string render(const nlohmann::ordered_json& report) {
+  return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+// The report rendered within `capacity` bytes, still valid JSON: long texts are shortened first, then the oldest
+// breadcrumbs dropped.
+std::string fitted(nlohmann::ordered_json report, std::size_t capacity) {
+  auto text = render(report);
+  if (text.size() <= capacity) return text;
+  constexpr std::size_t kMaxText = 512;
+  auto shorten = [](nlohmann::ordered_json& value) {
+    if (value.is_string() && value.get_ref<const std::string&>().size() > kMaxText) {
+      value = value.get<std::string>().substr(0, kMaxText);
+    }
+  };
+  for (auto& crumb : report["breadcrumbs"]) shorten(crumb);
+  for (auto& value : report["keys"]) shorten(value);
+  text = render(report);
+  auto& crumbs = report["breadcrumbs"];
+  while (text.size() > capacity && !crumbs.empty()) {
+    crumbs.erase(crumbs.begin());
+    text = render(report);
+  }
+  if (text.size() > capacity) report["keys"] = nlohmann::ordered_json::object();
+  return render(report);
+}
+
 void onFatalSignal(int signal) {
   const int current = gFatalCurrent.load();
   if (current >= 0 && gFatalEnabled.load()) {
@@ -92,6 +120,11 @@ void LocalCrashReporter::log(const std::string& breadcrumb) {
 }
 
 nlohmann::ordered_json LocalCrashReporter::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return snapshotLocked();
+}
+
+nlohmann::ordered_json LocalCrashReporter::snapshotLocked() const {
   nlohmann::ordered_json out;
   nlohmann::ordered_json keys = nlohmann::ordered_json::object();
   for (const auto& [key, value] : keys_) keys[key] = value;
@@ -104,7 +137,7 @@ nlohmann::ordered_json LocalCrashReporter::snapshot() const {
 void LocalCrashReporter::record(const NonFatalError& error) {
   std::lock_guard lock(mutex_);
   if (!collectionEnabled_) return;
-  auto report = snapshot();
+  auto report = snapshotLocked();
   report["error"] = {{"domain", error.domain},
                      {"code", error.code},
                      {"description", error.localizedDescription},
@@ -114,7 +147,7 @@ void LocalCrashReporter::record(const NonFatalError& error) {
   ensurePrivateDirectory(directory_);
   const auto file = directory_ / ("nonfatal-" + std::to_string(stamp) + "-" + std::to_string(reportCount_++) + ".json");
   std::string problem;
-  if (!writeFileAtomically(file, report.dump(2) + "\n", &problem)) {
+  if (!writeFileAtomically(file, render(report), &problem)) {
     TB_LOG_ERROR("CrashReporter: cannot write a report (" + problem + ")");
   }
 }
@@ -139,8 +172,7 @@ void LocalCrashReporter::installFatalSignalHandler() {
 
 void LocalCrashReporter::refreshFatalSnapshot() {
   gFatalEnabled = collectionEnabled_;
-  auto text = snapshot().dump(2) + "\n";
-  if (text.size() > kFatalBufferSize) text.resize(kFatalBufferSize);
+  const auto text = fitted(snapshotLocked(), kFatalBufferSize);
   const int next = gFatalCurrent.load() == 0 ? 1 : 0;
   std::memcpy(gFatalBuffers[static_cast<std::size_t>(next)].data(), text.data(), text.size());
   gFatalLengths[static_cast<std::size_t>(next)] = text.size();

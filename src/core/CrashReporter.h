@@ -56,6 +56,7 @@ class LocalCrashReporter final : public CrashReporter {
 
  private:
   void refreshFatalSnapshot();  // re-renders the text the signal handler writes; mutex held
+  nlohmann::ordered_json snapshotLocked() const;
 
   mutable std::mutex mutex_;
   std::filesystem::path directory_;

@@ -24,8 +24,14 @@ void destroyPending(gpointer data) { delete static_cast<PendingJob*>(data); }
 }  // namespace
 
 void GLibMainLoop::post(Job job) {
+  // An idle source, not g_main_context_invoke: invoke runs the job at once when called on the main thread, which
+  // would re-enter the caller instead of running after the current work.
   auto* pending = new PendingJob{std::move(job), nullptr};
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runPending, pending, destroyPending);
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, runPending, pending, destroyPending);
+  g_source_attach(source, nullptr);  // thread-safe; wakes the main context
+  g_source_unref(source);
 }
 
 TimerHandle GLibMainLoop::postAfter(std::chrono::milliseconds delay, Job job) {

@@ -1,7 +1,9 @@
 #include "core/HttpTransport.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -68,6 +70,8 @@ HttpError errorFor(CURLcode code) {
       return {HttpErrorKind::tlsFailure, "A secure connection to the server could not be made."};
     case CURLE_TOO_MANY_REDIRECTS:
       return {HttpErrorKind::tooManyRedirects, "Too many redirects."};
+    case CURLE_FILESIZE_EXCEEDED:
+      return {HttpErrorKind::bodyTooLarge, "The response is larger than allowed."};
     case CURLE_UNSUPPORTED_PROTOCOL:
       return {HttpErrorKind::insecureScheme, "Redirect to an address that is not https."};
     default:
@@ -91,7 +95,11 @@ std::optional<UrlParts> parseUrlParts(const std::string& url) {
 }
 
 bool isLoopbackHost(const std::string& host) {
-  return host == "localhost" || host == "[::1]" || host == "::1" || host.starts_with("127.");
+  if (host == "localhost" || host == "[::1]" || host == "::1") return true;
+  // Only a literal IPv4 address counts: a name such as "127.example.com" resolves wherever its owner likes.
+  in_addr address{};
+  if (inet_pton(AF_INET, host.c_str(), &address) != 1) return false;
+  return (ntohl(address.s_addr) >> 24) == 127;
 }
 
 CurlHttpTransport::CurlHttpTransport() {
@@ -131,10 +139,14 @@ HttpResult CurlHttpTransport::perform(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!request.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  // libcurl reads 0 as "no limit": a zero or negative time-out still gets the smallest real one.
+  const long timeoutMs = std::max<long>(1, static_cast<long>(request.timeout.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
   curl_easy_setopt(h, CURLOPT_NOPROXY, "*");  // service traffic never goes through a tab's proxy settings
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  // Refuses a declared oversized body before reading it; onBody still bounds bodies of unknown length.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);

@@ -63,6 +63,7 @@ class CurlHttpTransport final : public HttpTransport {
 struct UrlParts {
   std::string scheme;
   std::string host;
+  bool operator==(const UrlParts&) const = default;
 };
 std::optional<UrlParts> parseUrlParts(const std::string& url);
 bool isLoopbackHost(const std::string& host);

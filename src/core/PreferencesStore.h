@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "core/KeyValueStoring.h"
@@ -7,8 +8,9 @@
 namespace tamberlyne::core {
 
 // The process-wide preferences: one JSON object in a file. Every write replaces the file atomically (mode 0600) after
-// re-reading it under a lock, so two writers keep each other's keys. A corrupt file is kept aside and replaced by
-// defaults; an unwritable folder leaves the values in memory. Both say so in one error line.
+// re-reading it under a lock, so two writers (objects or processes) keep each other's keys. A corrupt or unreadable
+// file is moved aside before anything is written over its name, and the store goes on with defaults (at start) or
+// its values in memory (later); an unwritable folder leaves the values in memory. Each says so in one error line.
 class PreferencesStore final : public KeyValueStoring {
  public:
   explicit PreferencesStore(std::filesystem::path file);
@@ -25,12 +27,18 @@ class PreferencesStore final : public KeyValueStoring {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  nlohmann::json loadFromDisk(bool reportProblems);
-  void persist();
+  // The file's object; none when there is no file or it was unusable (then it is set aside, with one error line).
+  std::optional<nlohmann::json> loadFromDisk(const std::string& outcome);
+  void setAside(const std::string& problem, const std::string& outcome);
+  bool persist();
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   nlohmann::json values_ = nlohmann::json::object();
+  // Changes not yet on disk (none = removed); re-applied over the file's current contents at each write.
+  std::map<std::string, std::optional<PreferenceValue>> unsaved_;
+  // Set when an unusable file could not be moved aside: it is then never overwritten.
+  bool keepOffDisk_ = false;
   bool writeFailureReported_ = false;
 };
 

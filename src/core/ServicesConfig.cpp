@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "core/Logger.h"
 #include "core/Paths.h"
@@ -30,22 +32,34 @@ ServicesConfig ServicesConfig::parse(const std::string& text, const std::string&
     TB_LOG_ERROR("Services: " + sourceName + " is not a JSON object - all services off");
     return config;
   }
-  const std::pair<const char*, std::string ServicesConfig::*> fields[] = {
-      {"remoteConfigURL", &ServicesConfig::remoteConfigURL},
-      {"updateFeedURL", &ServicesConfig::updateFeedURL},
-      {"premiumServiceBaseURL", &ServicesConfig::premiumServiceBaseURL},
-      {"premiumPayloadKey", &ServicesConfig::premiumPayloadKey},
-      {"premiumPayloadIV", &ServicesConfig::premiumPayloadIV},
-      {"telemetryUploadURL", &ServicesConfig::telemetryUploadURL},
+  // The premium service needs its address, key and IV together: one bad field switches all three off.
+  enum class Service { remoteConfig, updates, premium, telemetry };
+  struct Field {
+    const char* name;
+    std::string ServicesConfig::*member;
+    Service service;
   };
-  for (const auto& [name, member] : fields) {
-    auto it = json.find(name);
+  const Field fields[] = {
+      {"remoteConfigURL", &ServicesConfig::remoteConfigURL, Service::remoteConfig},
+      {"updateFeedURL", &ServicesConfig::updateFeedURL, Service::updates},
+      {"premiumServiceBaseURL", &ServicesConfig::premiumServiceBaseURL, Service::premium},
+      {"premiumPayloadKey", &ServicesConfig::premiumPayloadKey, Service::premium},
+      {"premiumPayloadIV", &ServicesConfig::premiumPayloadIV, Service::premium},
+      {"telemetryUploadURL", &ServicesConfig::telemetryUploadURL, Service::telemetry},
+  };
+  std::vector<Service> off;
+  for (const auto& field : fields) {
+    auto it = json.find(field.name);
     if (it == json.end() || it->is_null()) continue;
     if (!it->is_string()) {
-      TB_LOG_ERROR("Services: " + sourceName + " field \"" + name + "\" is not a text - that service is off");
+      TB_LOG_ERROR("Services: " + sourceName + " field \"" + field.name + "\" is not a text - that service is off");
+      off.push_back(field.service);
       continue;
     }
-    config.*member = it->get<std::string>();
+    config.*field.member = it->get<std::string>();
+  }
+  for (const auto& field : fields) {
+    if (std::find(off.begin(), off.end(), field.service) != off.end()) (config.*field.member).clear();
   }
   return config;
 }
