@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include "BrowserTestSupport.h"
+#include "TestSupport.h"
+#include "browser/TabModel.h"
+#include "browser/TabNavigationDelegate.h"
+
+namespace tamberlyne::browser {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::url;
+
+NavigationError engineError(std::string_view domain, std::int64_t code,
+                            std::optional<std::string> failing = std::nullopt) {
+  return {std::string(domain), code, "engine says no", std::move(failing), nullptr};
+}
+
+class TabNavigationDelegateTest : public testing::TelemetryFixture {
+ protected:
+  void makeTab(bool proxied = false, const std::string& address = "https://site.example/") {
+    std::optional<proxy::AuthProxy> proxy;
+    if (proxied) proxy = testing::testProxy(1);
+    auto store = engine.makeWebsiteDataStore(core::Uuid::random(), std::nullopt);
+    tab = std::make_unique<TabModel>(engine, 0, url(address), store,
+                                     proxied ? testing::proxiedType() : proxy::ProxyType::local(), proxy,
+                                     std::nullopt, [this](const Url& u) { opened.push_back(u); });
+  }
+  testing::FakeWebView& view() { return *engine.lastView(); }
+  TabNavigationDelegate& delegate() { return tab->navigationDelegate(); }
+
+  testing::FakeWebEngine engine;
+  std::unique_ptr<TabModel> tab;
+  std::vector<Url> opened;
+};
+
+TEST_F(TabNavigationDelegateTest, WatchdogResetsLoadingAfterThirtySecondsWithoutStopping) {
+  makeTab();
+  view().start("https://site.example/");
+  view().commit();
+  loop.runUntilIdle();
+  EXPECT_TRUE(tab->isLoading.get());
+  loop.advance(29'999ms);
+  EXPECT_TRUE(tab->isLoading.get());
+  loop.advance(1ms);
+  EXPECT_FALSE(tab->isLoading.get());
+  EXPECT_EQ(view().stopCount, 0);
+  EXPECT_FALSE(tab->showsErrorPage());
+}
+
+TEST_F(TabNavigationDelegateTest, ASecondStartRestartsTheWatchdog) {
+  makeTab();
+  view().start();
+  view().commit();
+  loop.runUntilIdle();
+  loop.advance(20s);
+  view().start();
+  view().commit();
+  loop.runUntilIdle();
+  loop.advance(15s);  // 35 s after the first start
+  EXPECT_TRUE(tab->isLoading.get());
+  loop.advance(15s);
+  EXPECT_FALSE(tab->isLoading.get());
+}
+
+TEST_F(TabNavigationDelegateTest, AFinishedLoadLeavesNoTimerBehind) {
+  makeTab();
+  view().start();
+  loop.runUntilIdle();
+  view().commit();
+  view().finish();
+  loop.runUntilIdle();
+  EXPECT_FALSE(tab->isLoading.get());
+  tab->isLoading.set(true);  // whatever sets it next, this load's watchdog is gone
+  loop.advance(61s);
+  EXPECT_TRUE(tab->isLoading.get());
+  EXPECT_FALSE(tab->showsErrorPage());
+}
+
+TEST_F(TabNavigationDelegateTest, AReplacedViewsTimersNeverFire) {
+  makeTab(true);
+  view().start();
+  loop.runUntilIdle();
+  auto store = engine.makeWebsiteDataStore(core::Uuid::random(), std::nullopt);
+  tab->replaceWebView(store, url("https://next.example/"), std::nullopt);
+  tab->isLoading.set(true);
+  loop.advance(90s);
+  EXPECT_TRUE(tab->isLoading.get());
+  EXPECT_FALSE(tab->showsErrorPage());
+}
+
+TEST_F(TabNavigationDelegateTest, ALoadWithoutAnswerTimesOutAfterSixtySeconds) {
+  makeTab();
+  auto id = view().start("https://slow.example/");
+  loop.runUntilIdle();
+  loop.advance(59'999ms);
+  EXPECT_FALSE(tab->showsErrorPage());
+  loop.advance(1ms);
+  loop.runUntilIdle();
+  EXPECT_EQ(view().stopCount, 1);
+  ASSERT_TRUE(tab->showsErrorPage());
+  const auto& failure = *tab->navigationFailure.get();
+  EXPECT_EQ(failure.kind, TabNavigationFailure::Kind::timedOut);
+  EXPECT_EQ(failure.domain, "WebKitNetworkError");
+  EXPECT_EQ(failure.code, -1001);
+  EXPECT_EQ(failure.failingURL, url("https://slow.example/"));
+  // The engine's report of the stop changes nothing.
+  view().failProvisional(engineError("WebKitNetworkError", 302), id);
+  view().finish(id);
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::timedOut);
+}
+
+TEST_F(TabNavigationDelegateTest, ACommittedLoadDoesNotTimeOut) {
+  makeTab();
+  view().start();
+  view().commit();
+  loop.runUntilIdle();
+  loop.advance(120s);
+  EXPECT_FALSE(tab->showsErrorPage());
+  EXPECT_EQ(view().stopCount, 0);
+}
+
+TEST_F(TabNavigationDelegateTest, EndlessRedirectsEndAsARedirectLoop) {
+  makeTab();
+  view().start("http://loop.example/");
+  for (int i = 0; i < 21; ++i) view().redirect();
+  loop.runUntilIdle();
+  EXPECT_EQ(view().stopCount, 1);
+  ASSERT_TRUE(tab->showsErrorPage());
+  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::tooManyRedirects);
+
+  // The engine's own verdict after 20 redirects reads the same.
+  makeTab();
+  view().start("http://loop.example/");
+  for (int i = 0; i < 20; ++i) view().redirect();
+  view().failProvisional(engineError("", 0));
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::tooManyRedirects);
+}
+
+TEST_F(TabNavigationDelegateTest, ProvisionalFailures) {
+  makeTab();
+  // A cancelled load ends quietly.
+  view().start("https://a.example/");
+  view().failProvisional(engineError("WebKitNetworkError", 302));
+  loop.runUntilIdle();
+  EXPECT_FALSE(tab->isLoading.get());
+  EXPECT_FALSE(tab->showsErrorPage());
+  EXPECT_TRUE(crashReporter.breadcrumbs.empty());
+
+  // Without a failing address in the error, the address at the start is the failing one.
+  view().start("https://b.example/");
+  view().failProvisional(engineError("g-io-error-quark", 39));
+  loop.runUntilIdle();
+  ASSERT_TRUE(tab->showsErrorPage());
+  EXPECT_EQ(tab->navigationFailure.get()->failingURL, url("https://b.example/"));
+  EXPECT_EQ(tab->addressText.get(), "https://b.example/");
+  EXPECT_EQ(crashReporter.breadcrumbs.back(), "webview_nav_failed: https://b.example/ - g-io-error-quark 39");
+  EXPECT_EQ(view().mediaCalls, std::vector<bool>{true});
+
+  // A failure of another navigation than the one that started has no address: "?".
+  auto started = view().start("https://c.example/");
+  view().failProvisional(engineError("g-resolver-error-quark", 0), NavigationId{started.value + 7});
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->navigationFailure.get()->failingURL, std::nullopt);
+  EXPECT_EQ(crashReporter.breadcrumbs.back(), "webview_nav_failed: ? - g-resolver-error-quark 0");
+
+  // The next commit takes the error page away.
+  view().currentURL = url("https://d.example/");
+  view().start("https://d.example/");
+  view().commit();
+  loop.runUntilIdle();
+  EXPECT_FALSE(tab->showsErrorPage());
+  EXPECT_EQ(tab->addressText.get(), "https://d.example/");
+}
+
+TEST_F(TabNavigationDelegateTest, FailuresAfterCommitLeaveABreadcrumbUnlessCancelled) {
+  makeTab();
+  view().currentURL = url("https://a.example/");
+  view().start();
+  view().commit();
+  view().failAfterCommit(engineError("WebKitNetworkError", 302));
+  loop.runUntilIdle();
+  EXPECT_FALSE(tab->isLoading.get());
+  EXPECT_TRUE(crashReporter.breadcrumbs.empty());
+  view().start();
+  view().commit();
+  view().failAfterCommit(engineError("g-io-error-quark", 34));
+  loop.runUntilIdle();
+  EXPECT_EQ(crashReporter.breadcrumbs, std::vector<std::string>{"webview_nav_failed: https://a.example/ - engine says no"});
+  EXPECT_FALSE(tab->showsErrorPage());
+}
+
+TEST_F(TabNavigationDelegateTest, ProxyChallengesAreAnsweredOncePerLoad) {
+  using D = AuthAnswer::Disposition;
+  struct Case {
+    const char* name;
+    bool proxiedTab;
+    AuthChallenge challenge;
+    D answer;
+  };
+  const Case cases[] = {
+      {"proxy, first ask", true, {true, false, "proxy1.example", 3129}, D::useCredential},
+      {"proxy, retry", true, {true, true, "proxy1.example", 3129}, D::cancel},
+      {"server challenge", true, {false, false, "site.example", 443}, D::defaultHandling},
+      {"local tab", false, {true, false, "proxy.example", 3128}, D::defaultHandling},
+  };
+  for (const auto& c : cases) {
+    makeTab(c.proxiedTab);
+    view().start();
+    auto answer = view().onAuthenticationChallenge(c.challenge);
+    EXPECT_EQ(answer.disposition, c.answer) << c.name;
+    if (answer.disposition == D::useCredential) {
+      EXPECT_EQ(answer.username, "user1");
+      EXPECT_EQ(answer.password, "secret1");
+    } else {
+      EXPECT_TRUE(answer.password.empty()) << c.name;
+    }
+  }
+
+  makeTab(true);
+  view().start("https://site.example/");
+  EXPECT_EQ(view().onAuthenticationChallenge({true, false, "p", 1}).disposition, D::useCredential);
+  EXPECT_EQ(view().onAuthenticationChallenge({true, false, "p", 1}).disposition, D::cancel);  // a second ask
+  view().failProvisional(engineError("WebKitNetworkError", 302));
+  loop.runUntilIdle();
+  ASSERT_TRUE(tab->showsErrorPage());
+  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::proxyUnavailable);
+  EXPECT_EQ(tab->navigationFailure.get()->code, 307);
+  EXPECT_FALSE(logs.contains("secret1"));
+  view().start();  // a new load may answer again
+  EXPECT_EQ(view().onAuthenticationChallenge({true, false, "p", 1}).disposition, D::useCredential);
+}
+
+TEST_F(TabNavigationDelegateTest, ARefusedTunnelIsAProxyFailure) {
+  makeTab(true);
+  auto id = view().start("https://site.example/");
+  EXPECT_EQ(view().onMainResourceResponse(id, {url("https://site.example/"), 502, 3}), PolicyAnswer::allow);
+  EXPECT_EQ(view().onMainResourceResponse(id, {url("http://site.example/"), 502, 0}), PolicyAnswer::allow);
+  EXPECT_EQ(view().onMainResourceResponse(id, {url("https://site.example/"), 407, 0}), PolicyAnswer::ignore);
+  view().failProvisional(engineError("WebKitPolicyError", 102));
+  loop.runUntilIdle();
+  ASSERT_TRUE(tab->showsErrorPage());
+  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::proxyUnavailable);
+  EXPECT_EQ(tab->navigationFailure.get()->code, 311);
+
+  makeTab(false);  // a local tab has no tunnel
+  id = view().start("https://site.example/");
+  EXPECT_EQ(view().onMainResourceResponse(id, {url("https://site.example/"), 407, 0}), PolicyAnswer::allow);
+}
+
+TEST_F(TabNavigationDelegateTest, TitleAndAddressFollowTheView) {
+  makeTab(false, "about:blank");
+  view().setTitle("  Hello  ");
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->title.get(), "Hello");
+  view().setTitle("   ");
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->title.get(), "New Tab");
+  tab->title.set("Kept");
+  view().currentTitle = " ";
+  view().start();
+  view().commit();
+  view().finish();
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->title.get(), "Kept");
+
+  view().setURL("about:blank");
+  loop.runUntilIdle();
+  EXPECT_FALSE(tab->hasNavigatedAwayFromInitialBlank.get());
+  view().setURL("https://x.example/");
+  loop.runUntilIdle();
+  EXPECT_TRUE(tab->hasNavigatedAwayFromInitialBlank.get());
+  EXPECT_EQ(tab->addressText.get(), "https://x.example/");
+
+  tab->presentFailure({TabNavigationFailure::Kind::unknown, url("https://failed.example/"), "x", 1});
+  view().setURL("https://y.example/");
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->addressText.get(), "https://failed.example/");
+}
+
+TEST_F(TabNavigationDelegateTest, NewWindowRequests) {
+  makeTab();
+  const NavigationAction targeted{url("https://a.example/"), true, true};
+  const NavigationAction noURL{std::nullopt, false, true};
+  const NavigationAction checkout{url("https://WWW.TicketMaster.com/CHECKOUT/1"), false, true};
+  const NavigationAction other{url("https://b.example/"), false, true};
+  const NavigationAction fileURL{url("file:///etc/passwd"), false, true};
+
+  EXPECT_EQ(view().onNewWindowAction(targeted), PolicyAnswer::allow);
+  EXPECT_EQ(view().onNewWindowAction(noURL), PolicyAnswer::allow);
+  EXPECT_EQ(view().onNewWindowAction(checkout), PolicyAnswer::ignore);
+  EXPECT_EQ(view().onNewWindowAction(other), PolicyAnswer::ignore);
+  EXPECT_EQ(view().onNewWindowAction(fileURL), PolicyAnswer::ignore);
+  EXPECT_TRUE(opened.empty());  // nothing happens inside the engine's callback
+  const auto loadsBefore = view().loads.size();
+  loop.runUntilIdle();
+  EXPECT_EQ(opened, std::vector<Url>{url("https://b.example/")});
+  ASSERT_EQ(view().loads.size(), loadsBefore + 1);
+  EXPECT_EQ(view().loads.back(), url("https://WWW.TicketMaster.com/CHECKOUT/1"));
+
+  opened.clear();
+  view().onCreateWebViewRequest(targeted);
+  view().onCreateWebViewRequest(noURL);
+  view().onCreateWebViewRequest(fileURL);
+  view().onCreateWebViewRequest({url("about:blank"), false, true});
+  loop.runUntilIdle();
+  EXPECT_EQ(opened, std::vector<Url>{url("about:blank")});
+
+  delegate().setOnOpenInNewTab(nullptr);
+  EXPECT_EQ(view().onNewWindowAction(other), PolicyAnswer::allow);
+}
+
+TEST_F(TabNavigationDelegateTest, CheckoutRule) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://ticketmaster.com/checkout", true},   {"https://x.ticketmaster.com/checkoutnow", true},
+      {"https://X.TICKETMASTER.COM/CHECKOUT/a", true}, {"https://notticketmaster.com/checkout", false},
+      {"https://ticketmaster.com.evil/checkout", false}, {"https://ticketmaster.com/check", false},
+      {"https://ticketmaster.com/", false},          {"about:blank", false},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(isInPlaceCheckoutURL(url(text)), expected) << text;
+}
+
+TEST_F(TabNavigationDelegateTest, TerminatedWebContentIsReportedOnce) {
+  makeTab(false, "https://typed.example/");
+  view().onWebProcessTerminated(WebProcessTerminationReason::crashed);
+  loop.runUntilIdle();
+  const std::string expected =
+      "WKWebView WebContent process terminated for tab " + tab->id().toString() + " at https://typed.example/";
+  ASSERT_EQ(crashReporter.nonFatals.size(), 1u);
+  EXPECT_EQ(crashReporter.nonFatals[0].localizedDescription, expected);
+  EXPECT_TRUE(logs.contains("WebContent process terminated for tab " + tab->id().toString() +
+                            " at https://typed.example/"));
+  EXPECT_EQ(view().reloadCount, 0);
+}
+
+TEST_F(TabNavigationDelegateTest, FaviconComesFromTheViewAndIsNeverCleared) {
+  makeTab();
+  auto icon = std::make_shared<const PngBytes>(PngBytes{0x89, 'P'});
+  view().onFaviconChanged(icon);
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->favicon.get(), icon);
+  view().onFaviconChanged(nullptr);
+  view().start();
+  view().commit();
+  view().finish();
+  loop.runUntilIdle();
+  EXPECT_EQ(tab->favicon.get(), icon);
+}
+
+}  // namespace
+}  // namespace tamberlyne::browser
