@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "BrowserTestSupport.h"
+#include "TestSupport.h"
+#include "browser/ActiveBrowserStateProvider.h"
+#include "browser/BrowserWindowState.h"
+#include "core/ApplicationTermination.h"
+
+namespace tamberlyne::browser {
+namespace {
+
+using testing::url;
+using core::SessionIsolationMode;
+
+class BrowserWindowStateTest : public testing::TelemetryFixture {
+ protected:
+  std::shared_ptr<BrowserWindowState> makeWindow(bool proxied, int proxies = 100,
+                                                 SessionIsolationMode mode = SessionIsolationMode::perTab) {
+    proxy::ProxyPoolService pool;
+    if (proxied) pool.setProvider(std::make_unique<testing::CountingProxyProvider>(proxies));
+    BrowserWindowState::Options options;
+    options.proxyType = proxied ? testing::proxiedType() : proxy::ProxyType::local();
+    options.isolationMode = mode;
+    options.initialURL = url("https://start.example/");
+    options.userAgent = "Agent/1";
+    return BrowserWindowState::create(engine, sessions, std::move(pool), options);
+  }
+  std::vector<std::string> tabAddresses(const BrowserWindowState& window) {
+    std::vector<std::string> result;
+    for (const auto& tab : window.tabs.get()) result.push_back(tab->addressText.get());
+    return result;
+  }
+
+  testing::FakeWebEngine engine;
+  SessionManager sessions{20};
+};
+
+TEST_F(BrowserWindowStateTest, PerTabTabsGetTheirOwnStoreAndSlotProxy) {
+  auto window = makeWindow(true);
+  auto* a = window->addTab();
+  auto* b = window->addTab(url("https://b.example/"));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->addressText.get(), "about:blank");
+  EXPECT_NE(a->dataStore(), b->dataStore());
+  EXPECT_EQ(a->dataStore()->proxy(), (ProxyEndpoint{"proxy0.example", 3128}));
+  EXPECT_EQ(b->dataStore()->proxy(), (ProxyEndpoint{"proxy1.example", 3129}));
+  EXPECT_EQ(a->authProxy.get()->username, "user0");
+  EXPECT_EQ(b->sessionSlot(), 1);
+  EXPECT_EQ(window->selectedTabID.get(), b->id());
+  EXPECT_EQ(analytics.names(), (std::vector<std::string>{"tab_opened", "tab_opened"}));
+  EXPECT_EQ(crashReporter.customValue("open_tab_count"), 2);
+
+  auto local = makeWindow(false);
+  auto* c = local->addTab();
+  EXPECT_EQ(c->dataStore()->proxy(), std::nullopt);
+  EXPECT_EQ(c->authProxy.get(), std::nullopt);
+}
+
+TEST_F(BrowserWindowStateTest, PerWindowTabsShareOneStoreAndSlotZerosProxy) {
+  auto window = makeWindow(true, 100, SessionIsolationMode::perWindow);
+  auto* a = window->addTab();
+  auto* b = window->addTab();
+  EXPECT_EQ(a->dataStore(), b->dataStore());
+  EXPECT_EQ(engine.storeRequests.size(), 1u);
+  EXPECT_EQ(b->authProxy.get()->host, "proxy0.example");
+  EXPECT_NE(a->sessionSlot(), b->sessionSlot());
+  window->burnProxyAndReload(b->id());  // refused under per-window isolation
+  EXPECT_EQ(b->authProxy.get()->host, "proxy0.example");
+  EXPECT_EQ(engine.storeRequests.size(), 1u);
+}
+
+TEST_F(BrowserWindowStateTest, AProxiedWindowWithoutAProxyOpensNoTab) {
+  auto window = makeWindow(true, 1);
+  ASSERT_TRUE(window->addTab());
+  EXPECT_EQ(window->addTab(), nullptr);
+  EXPECT_EQ(window->tabs.get().size(), 1u);
+  EXPECT_EQ(sessions.activeSessions.get(), 1);  // the slot went back
+  EXPECT_TRUE(window->tabRefusalReason.get().has_value());
+  ASSERT_EQ(crashReporter.nonFatals.size(), 1u);
+  EXPECT_TRUE(logs.contains("Non-fatal recorded: addTab: pool returned no proxy"));
+  EXPECT_EQ(engine.storeRequests.size(), 1u);  // no store without a proxy was ever made
+}
+
+TEST_F(BrowserWindowStateTest, ClosingSelectsTheLastTabAndKeepsTheAddress) {
+  auto window = makeWindow(false);
+  auto* a = window->addTab(url("https://a.example/"));
+  auto* b = window->addTab(url("https://b.example/"));
+  window->addTab(url("https://c.example/"));
+  const auto aID = a->id();
+  window->selectTab(1);
+  window->closeTab(b->id());
+  EXPECT_EQ(tabAddresses(*window), (std::vector<std::string>{"https://a.example/", "https://c.example/"}));
+  EXPECT_EQ(window->selectedTab()->addressText.get(), "https://c.example/");
+  window->selectTab(1);
+  window->closeTab(aID);
+  EXPECT_EQ(window->selectedTab()->addressText.get(), "https://c.example/");
+  EXPECT_EQ(window->closedTabsStack.get(), (std::vector<Url>{url("https://b.example/"), url("https://a.example/")}));
+  EXPECT_EQ(sessions.activeSessions.get(), 1);
+
+  analytics.events.clear();
+  window->closeTab(window->selectedTab()->id());  // the only tab: a start tab replaces it
+  EXPECT_EQ(analytics.names(), (std::vector<std::string>{"tab_closed", "tab_opened"}));
+  EXPECT_EQ(tabAddresses(*window), std::vector<std::string>{"https://start.example/"});
+  EXPECT_EQ(window->selectedTab()->sessionSlot(), 0);
+
+  crashReporter.nonFatals.clear();
+  const auto stranger = core::Uuid::random();
+  window->closeTab(stranger);
+  ASSERT_EQ(crashReporter.nonFatals.size(), 1u);
+  EXPECT_EQ(crashReporter.nonFatals[0].localizedDescription,
+            "closeTab: no tab found for id " + stranger.toString() + " - tab list out of sync with UI.");
+}
+
+TEST_F(BrowserWindowStateTest, RequestCloseOfTheLastTabAsksToQuit) {
+  int quitRequests = 0;
+  core::setApplicationTerminationHandler([&] { ++quitRequests; });
+  auto window = makeWindow(false);
+  window->addTab();
+  window->requestCloseTab(window->selectedTab()->id());
+  EXPECT_EQ(quitRequests, 1);
+  EXPECT_EQ(window->tabs.get().size(), 1u);
+  window->addTab();
+  window->requestCloseTab(window->selectedTab()->id());
+  EXPECT_EQ(quitRequests, 1);
+  EXPECT_EQ(window->tabs.get().size(), 1u);
+  core::setApplicationTerminationHandler(nullptr);
+}
+
+TEST_F(BrowserWindowStateTest, ClosedTabsStackKeepsTheTenNewest) {
+  auto window = makeWindow(false);
+  for (int i = 0; i < 12; ++i) window->addTab(url("https://t" + std::to_string(i) + ".example/"));
+  for (int i = 0; i < 11; ++i) window->closeTab(window->tabs.get().front()->id());
+  ASSERT_EQ(window->closedTabsStack.get().size(), 10u);
+  EXPECT_EQ(window->closedTabsStack.get().front(), url("https://t1.example/"));
+  analytics.events.clear();
+  window->reopenLastClosedTab();
+  EXPECT_EQ(window->selectedTab()->addressText.get(), "https://t10.example/");
+  EXPECT_EQ(analytics.names(), (std::vector<std::string>{"tab_opened", "tab_reopened"}));
+
+  // With every slot taken the address stays for later and nothing is reported.
+  std::vector<std::int64_t> taken;
+  while (auto slot = sessions.acquireSessionSlot()) taken.push_back(*slot);
+  analytics.events.clear();
+  window->reopenLastClosedTab();
+  EXPECT_EQ(window->closedTabsStack.get().size(), 9u);
+  EXPECT_TRUE(analytics.events.empty());
+  for (auto slot : taken) sessions.releaseSessionSlot(slot);
+
+  window->closedTabsStack.set({});
+  window->reopenLastClosedTab();
+  EXPECT_TRUE(analytics.events.empty());
+}
+
+TEST_F(BrowserWindowStateTest, DuplicateOpensWhatFits) {
+  auto window = makeWindow(false);
+  EXPECT_EQ(window->duplicateActiveTab(3), 0);  // no selection
+  for (int i = 0; i < 18; ++i) window->addTab(url("https://dup.example/"));
+  analytics.events.clear();
+  EXPECT_EQ(window->duplicateActiveTab(3), 2);
+  EXPECT_EQ(window->tabs.get().size(), 20u);
+  EXPECT_EQ(analytics.events.back().name, "tab_duplicated");
+  EXPECT_EQ(analytics.events.back().parameters->at("count"), 2);
+  EXPECT_EQ(window->duplicateActiveTab(0), 0);
+  window->closeTab(window->tabs.get().front()->id());
+  analytics.events.clear();
+  EXPECT_EQ(window->duplicateActiveTab(-1), 0);
+  EXPECT_TRUE(analytics.events.empty());
+
+  auto blank = makeWindow(false);
+  blank->addTab();
+  EXPECT_EQ(blank->duplicateActiveTab(1), 0);  // the application is out of slots
+  window->closeTab(window->tabs.get().front()->id());
+  blank->selectedTab()->addressText.set("not an address");
+  EXPECT_EQ(blank->duplicateActiveTab(1), 1);
+  EXPECT_EQ(blank->selectedTab()->addressText.get(), "about:blank");
+}
+
+TEST_F(BrowserWindowStateTest, BurnGivesTheTabANewProxyStoreAndView) {
+  auto window = makeWindow(true, 3);
+  auto* tab = window->addTab(url("https://site.example/"));
+  window->addTab();
+  const auto id = tab->id();
+  const auto oldStore = tab->dataStore();
+  engine.views.front()->currentURL = url("https://site.example/now");
+  window->burnProxyAndReload(id);
+  EXPECT_EQ(tab->id(), id);
+  EXPECT_EQ(tab->sessionSlot(), 0);
+  EXPECT_EQ(tab->authProxy.get()->host, "proxy2.example");
+  EXPECT_NE(tab->dataStore(), oldStore);
+  EXPECT_EQ(tab->dataStore()->proxy(), (ProxyEndpoint{"proxy2.example", 3130}));
+  EXPECT_EQ(tab->pendingURL(), url("https://site.example/now"));
+  EXPECT_EQ(analytics.events.back().name, "proxy_burned");
+
+  crashReporter.nonFatals.clear();
+  window->burnProxyAndReload(id);  // the pool is exhausted: the tab stays as it is
+  EXPECT_EQ(tab->authProxy.get()->host, "proxy2.example");
+  ASSERT_EQ(crashReporter.nonFatals.size(), 1u);
+  EXPECT_EQ(crashReporter.nonFatals[0].localizedDescription,
+            "burnProxyAndReload: pool returned no replacement for a non-local, per-tab session.");
+  window->burnProxyAndReload(core::Uuid::random());
+  EXPECT_EQ(crashReporter.nonFatals.size(), 2u);
+
+  auto local = makeWindow(false);
+  auto* localTab = local->addTab();
+  const auto stores = engine.storeRequests.size();
+  local->burnProxyAndReload(localTab->id());
+  EXPECT_EQ(engine.storeRequests.size(), stores);
+}
+
+TEST_F(BrowserWindowStateTest, SelectionMovesWrapAndIgnoreBadIndexes) {
+  auto window = makeWindow(false);
+  window->selectNextTab();
+  auto* a = window->addTab();
+  window->selectNextTab();
+  EXPECT_EQ(window->selectedTab(), a);
+  auto* b = window->addTab();
+  auto* c = window->addTab();
+  window->selectNextTab();
+  EXPECT_EQ(window->selectedTab(), a);
+  window->selectPreviousTab();
+  EXPECT_EQ(window->selectedTab(), c);
+  window->selectTab(-1);
+  window->selectTab(3);
+  EXPECT_EQ(window->selectedTab(), c);
+  window->selectTab(1);
+  EXPECT_EQ(window->selectedTab(), b);
+  window->selectLastTab();
+  EXPECT_EQ(window->selectedTab(), c);
+}
+
+TEST_F(BrowserWindowStateTest, ActiveTabURLFollowsSelectionAndEdits) {
+  auto window = makeWindow(false);
+  auto* a = window->addTab(url("https://a.example/"));
+  window->addTab(url("https://b.example/"));
+  EXPECT_EQ(crashReporter.customValue("active_tab_url"), "https://b.example/");
+  window->selectTab(0);
+  EXPECT_EQ(crashReporter.customValue("active_tab_url"), "https://a.example/");
+  a->addressText.set("https://edited.example/");
+  EXPECT_EQ(crashReporter.customValue("active_tab_url"), "https://edited.example/");
+  window->selectedTabID.set(core::Uuid::random());
+  EXPECT_EQ(crashReporter.customValue("active_tab_url"), nullptr);
+  a->addressText.set("https://later.example/");
+  EXPECT_EQ(crashReporter.customValue("active_tab_url"), nullptr);
+}
+
+TEST_F(BrowserWindowStateTest, ReloadAllReloadsOrRetriesTheFailedAddress) {
+  auto window = makeWindow(false);
+  auto* failed = window->addTab(url("https://a.example/"));
+  window->addTab(url("https://b.example/"));
+  failed->presentFailure({TabNavigationFailure::Kind::timedOut, url("https://u.example/"), "x", 1});
+  failed->addressText.set("typed");
+  window->reloadAllTabs();
+  EXPECT_EQ(failed->addressText.get(), "https://u.example/");
+  EXPECT_EQ(engine.views[0]->loads.back(), url("https://u.example/"));
+  EXPECT_EQ(engine.views[0]->reloadCount, 0);
+  EXPECT_EQ(engine.views[1]->reloadCount, 1);
+}
+
+TEST_F(BrowserWindowStateTest, PageOpenedWindowsBecomeTabsOfTheirWindow) {
+  auto window = makeWindow(false);
+  window->addTab();
+  engine.lastView()->onCreateWebViewRequest({url("https://popup.example/"), false, true});
+  loop.runUntilIdle();
+  EXPECT_EQ(tabAddresses(*window), (std::vector<std::string>{"about:blank", "https://popup.example/"}));
+}
+
+TEST_F(BrowserWindowStateTest, ScreenshotGoesToTheSaverOnALaterTurn) {
+  auto window = makeWindow(false);
+  std::vector<PngBytes> saved;
+  window->setScreenshotSaver([&](BrowserWindowState&, const PngBytes& png) { saved.push_back(png); });
+  window->takeScreenshot();  // no tab: nothing
+  window->addTab();
+  struct Case {
+    SnapshotResult result;
+    const char* line;
+  };
+  const Case failures[] = {
+      {{SnapshotResult::Status::failed, {}, "boom"}, "Screenshot failed: boom"},
+      {{SnapshotResult::Status::noImage, {}, {}}, "Screenshot failed: no image"},
+      {{SnapshotResult::Status::encodingFailed, {}, {}}, "Screenshot failed: could not encode PNG"},
+  };
+  for (const auto& c : failures) {
+    window->takeScreenshot();
+    engine.lastView()->snapshotCompletions.back()(c.result);
+    loop.runUntilIdle();
+    EXPECT_TRUE(logs.contains(c.line)) << c.line;
+  }
+  window->takeScreenshot();
+  engine.lastView()->snapshotCompletions.back()({SnapshotResult::Status::ok, {1, 2, 3}, {}});
+  EXPECT_TRUE(saved.empty());
+  loop.runUntilIdle();
+  EXPECT_EQ(saved, std::vector<PngBytes>{PngBytes({1, 2, 3})});
+
+  window->takeScreenshot();
+  auto completion = engine.lastView()->snapshotCompletions.back();
+  window.reset();  // the window closes before the save
+  completion({SnapshotResult::Status::ok, {4}, {}});
+  loop.runUntilIdle();
+  EXPECT_EQ(saved.size(), 1u);
+  EXPECT_EQ(screenshotFileName(std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'999))),
+            "Tamberlyne-1700000000.png");
+}
+
+TEST_F(BrowserWindowStateTest, ActiveStateProviderKeepsTheWindowShownLast) {
+  auto& provider = ActiveBrowserStateProvider::shared();
+  EXPECT_EQ(provider.current.get(), nullptr);
+  auto a = makeWindow(false);
+  auto b = makeWindow(false);
+  provider.registerState(a);
+  provider.registerState(b);
+  provider.unregisterState(a.get());
+  EXPECT_EQ(provider.current.get(), b);
+  provider.unregisterState(b.get());
+  EXPECT_EQ(provider.current.get(), nullptr);
+  provider.registerState(b);
+  EXPECT_EQ(provider.current.get(), b);
+  provider.unregisterState(b.get());
+}
+
+// Whatever happens, the application's taken slots are exactly its open tabs, and no proxy is held for a slot
+// without a tab.
+TEST_F(BrowserWindowStateTest, SlotsAndProxiesAreNeverLeaked) {
+  std::mt19937 random(11);
+  std::vector<std::shared_ptr<BrowserWindowState>> windows{makeWindow(true, 40), makeWindow(false),
+                                                           makeWindow(true, 60)};
+  auto openTabs = [&] {
+    std::size_t count = 0;
+    for (const auto& w : windows) count += w ? w->tabs.get().size() : 0;
+    return static_cast<std::int64_t>(count);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    auto& window = windows[random() % windows.size()];
+    if (!window) {
+      window = makeWindow(random() % 2 == 0, 30);
+      continue;
+    }
+    const auto& tabs = window->tabs.get();
+    auto anyTab = [&]() { return tabs.empty() ? core::Uuid::random() : tabs[random() % tabs.size()]->id(); };
+    switch (random() % 9) {
+      case 0: case 1: window->addTab(url("https://x.example/")); break;
+      case 2: window->closeTab(anyTab()); break;
+      case 3: window->reopenLastClosedTab(); break;
+      case 4: window->duplicateActiveTab(static_cast<std::int64_t>(random() % 5) - 1); break;
+      case 5: window->burnProxyAndReload(anyTab()); break;
+      case 6: window->selectTab(static_cast<std::int64_t>(random() % 6)); break;
+      case 7:
+        if (!tabs.empty())
+          tabs[random() % tabs.size()]->webView().onCreateWebViewRequest({url("https://p.example/"), false, true});
+        break;
+      case 8: if (random() % 10 == 0) window.reset(); break;
+    }
+    loop.runUntilIdle();
+    ASSERT_EQ(sessions.activeSessions.get(), openTabs()) << "step " << step;
+    for (const auto& w : windows) {
+      if (!w || w->proxyType().isLocal()) continue;
+      std::size_t held = 0;
+      for (const auto& entry : w->proxyPool().assigned()) held += entry.has_value();
+      ASSERT_EQ(held, w->tabs.get().size()) << "step " << step;
+      for (const auto& tab : w->tabs.get()) ASSERT_TRUE(tab->authProxy.get().has_value());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamberlyne::browser
