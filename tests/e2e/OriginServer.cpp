@@ -104,7 +104,8 @@ void OriginServer::clear() {
 void OriginServer::install(httplib::Server& server, const std::string& scheme) {
   server.set_keep_alive_max_count(100);
   server.set_pre_routing_handler([this, scheme](const httplib::Request& request, httplib::Response&) {
-    record({scheme, request.path, request.remote_addr, request.get_header_value("Cookie")});
+    record({scheme, request.path, request.remote_addr, request.get_header_value("Cookie"),
+            request.get_header_value("User-Agent")});
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.Get("/set", [](const httplib::Request& request, httplib::Response& response) {
@@ -138,6 +139,11 @@ void OriginServer::install(httplib::Server& server, const std::string& scheme) {
   });
   server.Get("/opened", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(html("<title>opened</title>", "opened"), "text/html");
+  });
+  server.Get("/webrtc", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(html("<title>webrtc</title>",
+                              "<script>document.title = 'webrtc=' + typeof RTCPeerConnection;</script>"),
+                         "text/html");
   });
   server.Get("/loop", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });
   server.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {

@@ -20,6 +20,7 @@ struct OriginRequest {
   std::string path;
   std::string peerAddress;  // the TCP source address: a proxy's Bind address, or 127.0.0.1 when direct
   std::string cookie;       // the Cookie header as received
+  std::string userAgent;
   bool operator==(const OriginRequest&) const = default;
 };
 
@@ -36,6 +37,7 @@ struct TestCertificate {
 //   /page       a page with an icon link (/icon.png) and an image (/sub.png); title "page"
 //   /popup      a page with a link (id "open") to /opened in a new window; title "popup"
 //   /opened     title "opened"
+//   /webrtc     title "webrtc=<typeof RTCPeerConnection>"
 //   /loop       a redirect to itself
 //   /slow       answers only after 10 s (or when the server stops)
 class OriginServer {

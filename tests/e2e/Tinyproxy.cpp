@@ -107,8 +107,13 @@ int Tinyproxy::countRequests(const std::string& fragment) const {
   std::ifstream log(logFile_);
   std::string line;
   int count = 0;
+  // Lines look like: CONNECT   <date> [pid]: Request (file descriptor 5): GET http://127.0.0.1:9/ HTTP/1.1
+  static const std::string kMarker = "Request (file descriptor ";
   while (std::getline(log, line)) {
-    if (line.find("Request (file descriptor") != std::string::npos && line.find(fragment) != std::string::npos) ++count;
+    const auto marker = line.find(kMarker);
+    if (marker == std::string::npos) continue;
+    const auto request = line.find("): ", marker);
+    if (request != std::string::npos && line.compare(request + 3, fragment.size(), fragment) == 0) ++count;
   }
   return count;
 }

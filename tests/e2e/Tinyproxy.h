@@ -24,7 +24,7 @@ class Tinyproxy {
 
   std::uint16_t port() const { return port_; }
   const Options& options() const { return options_; }
-  // Requests the proxy logged so far whose request line contains `fragment` (e.g. "CONNECT ").
+  // Requests the proxy logged so far whose request line starts with `fragment` (e.g. "CONNECT ", "GET http://").
   int countRequests(const std::string& fragment) const;
 
  private:

@@ -1,0 +1,146 @@
+#include "browser/gtk/ScreenshotSaver.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+
+#include "core/GObjectPtr.h"
+#include "core/Logger.h"
+
+namespace tamberlyne::browser::gtk {
+namespace {
+
+struct DialogCall {
+  core::GObjectPtr<GtkFileChooserNative> dialog;
+  std::function<void(std::optional<std::filesystem::path>)> answer;
+};
+
+void askWithNativeDialog(GtkWindow* parent, const std::string& proposedName,
+                         std::function<void(std::optional<std::filesystem::path>)> answer) {
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("Save Screenshot", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
+  gtk_file_chooser_set_create_folders(chooser, TRUE);
+  GtkFileFilter* png = gtk_file_filter_new();
+  gtk_file_filter_set_name(png, "PNG image");
+  gtk_file_filter_add_mime_type(png, "image/png");
+  gtk_file_filter_add_suffix(png, "png");
+  gtk_file_chooser_add_filter(chooser, png);  // takes its own reference
+  g_object_unref(png);
+  const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+  if (desktop && g_file_test(desktop, G_FILE_TEST_IS_DIR)) {
+    GFile* folder = g_file_new_for_path(desktop);
+    gtk_file_chooser_set_current_folder(chooser, folder, nullptr);
+    g_object_unref(folder);
+  }
+  auto* call = new DialogCall{core::GObjectPtr<GtkFileChooserNative>::adopt(dialog), std::move(answer)};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, DialogCall* c) {
+                     std::unique_ptr<DialogCall> owned(c);
+                     g_signal_handlers_disconnect_by_data(native, c);
+                     std::optional<std::filesystem::path> chosen;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native))) {
+                         if (char* path = g_file_get_path(file)) {
+                           chosen = std::filesystem::path(path);
+                           g_free(path);
+                         }
+                         g_object_unref(file);
+                       }
+                     }
+                     owned->answer(std::move(chosen));
+                   }),
+                   call);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void openFolder(const std::filesystem::path& path) {
+  GFile* folder = g_file_new_for_path(path.parent_path().c_str());
+  char* uri = g_file_get_uri(folder);
+  g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+  g_free(uri);
+  g_object_unref(folder);
+}
+
+}  // namespace
+
+ScreenshotSaver::ScreenshotSaver(AskForPath ask, WriteFile write, Reveal reveal, Clock clock)
+    : ask_(std::move(ask)), write_(std::move(write)), reveal_(std::move(reveal)), clock_(std::move(clock)) {}
+
+ScreenshotSaver ScreenshotSaver::forWindow(GtkWindow* parent) {
+  // The window is held weakly: a dialog after the window closed has no parent rather than a dangling one.
+  auto weakParent = std::make_shared<GWeakRef>();
+  g_weak_ref_init(weakParent.get(), parent);
+  auto ask = [weakParent](const std::string& name, std::function<void(std::optional<std::filesystem::path>)> answer) {
+    auto* window = static_cast<GtkWindow*>(g_weak_ref_get(weakParent.get()));
+    askWithNativeDialog(window, name, std::move(answer));
+    if (window) g_object_unref(window);
+  };
+  return ScreenshotSaver(std::move(ask), writeFileInOnePiece, revealInFileManager);
+}
+
+void ScreenshotSaver::save(const PngBytes& png) {
+  ask_(screenshotFileName(clock_()), [png, write = write_, reveal = reveal_](std::optional<std::filesystem::path> path) {
+    if (!path) {
+      TB_LOG_INFO("Screenshot save cancelled by user");
+      return;
+    }
+    if (auto error = write(*path, png)) {
+      TB_LOG_ERROR("Screenshot save failed: " + *error);
+      return;
+    }
+    TB_LOG_INFO("Screenshot saved: " + path->string());
+    reveal(*path);
+  });
+}
+
+BrowserWindowState::ScreenshotSaver ScreenshotSaver::asSaver() const {
+  return [saver = *this](BrowserWindowState&, const PngBytes& png) mutable { saver.save(png); };
+}
+
+std::optional<std::string> writeFileInOnePiece(const std::filesystem::path& path, const PngBytes& bytes) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  GError* error = nullptr;
+  const gboolean written =
+      g_file_replace_contents(file, reinterpret_cast<const char*>(bytes.data()), bytes.size(), nullptr, FALSE,
+                              G_FILE_CREATE_NONE, nullptr, nullptr, &error);
+  g_object_unref(file);
+  if (written) return std::nullopt;
+  std::string description = error ? error->message : "unknown error";
+  g_clear_error(&error);
+  return description;
+}
+
+void revealInFileManager(const std::filesystem::path& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  char* uri = g_file_get_uri(file);
+  g_object_unref(file);
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) {
+    g_free(uri);
+    openFolder(path);
+    return;
+  }
+  const char* uris[] = {uri, nullptr};
+  auto* folderPath = new std::filesystem::path(path);
+  g_dbus_connection_call(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+      "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::filesystem::path> revealed(static_cast<std::filesystem::path*>(data));
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply) {
+          g_variant_unref(reply);
+          return;
+        }
+        g_clear_error(&error);
+        openFolder(*revealed);  // no file manager on the bus: at least open the folder
+      },
+      folderPath);
+  g_free(uri);
+  g_object_unref(bus);
+}
+
+}  // namespace tamberlyne::browser::gtk

@@ -1,0 +1,31 @@
+#pragma once
+#include <webkit/webkit.h>
+
+#include <functional>
+
+#include "browser/WebEngine.h"
+
+namespace tamberlyne::browser::gtk {
+
+// The WebEngine over WebKitGTK: every store is its own ephemeral network session, every view a WebKitWebView.
+// Start-up makes one for the process, after GTK is initialised.
+class WebKitWebEngine final : public WebEngine {
+ public:
+  struct Options {
+    // Called on every new session before any view exists; tests use it to trust their own certificate.
+    std::function<void(WebKitNetworkSession*)> configureSession;
+  };
+
+  WebKitWebEngine();
+  explicit WebKitWebEngine(Options options);
+
+  std::shared_ptr<WebsiteDataStore> makeWebsiteDataStore(const core::Uuid& identifier,
+                                                         const std::optional<ProxyEndpoint>& proxy) override;
+  // The store must be one this engine made.
+  std::unique_ptr<WebView> makeWebView(std::shared_ptr<WebsiteDataStore> store, const WebViewOptions& options) override;
+
+ private:
+  Options options_;
+};
+
+}  // namespace tamberlyne::browser::gtk

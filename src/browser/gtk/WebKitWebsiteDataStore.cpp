@@ -1,0 +1,28 @@
+#include "browser/gtk/WebKitWebsiteDataStore.h"
+
+namespace tamberlyne::browser::gtk {
+
+std::string proxyUri(const ProxyEndpoint& proxy) {
+  const bool ipv6 = proxy.host.find(':') != std::string::npos;
+  return "http://" + (ipv6 ? "[" + proxy.host + "]" : proxy.host) + ":" + std::to_string(proxy.port);
+}
+
+WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optional<ProxyEndpoint> proxy)
+    : identifier_(identifier),
+      proxy_(std::move(proxy)),
+      session_(core::GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral())) {
+  WebKitNetworkSession* session = session_.get();
+  webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
+  // Icons are fetched by the engine through this session, so through the store's proxy like every other request.
+  webkit_website_data_manager_set_favicons_enabled(webkit_network_session_get_website_data_manager(session), TRUE);
+  if (proxy_) {
+    // No ignored hosts: loopback and local names go through the proxy too, nothing is ever sent direct.
+    const char* const noIgnoredHosts[] = {nullptr};
+    const std::string uri = proxyUri(*proxy_);
+    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(uri.c_str(), noIgnoredHosts);
+    webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+  }
+}
+
+}  // namespace tamberlyne::browser::gtk

@@ -1,0 +1,132 @@
+#include "browser/gtk/WebViewContainer.h"
+
+#include "browser/AddressInputResolver.h"
+#include "browser/TabNavigationDelegate.h"
+#include "browser/gtk/WebKitWebViewAdapter.h"
+#include "core/MainLoop.h"
+#include "core/Text.h"
+
+namespace tamberlyne::browser::gtk {
+namespace {
+
+GtkWidget* widgetOf(WebView& view) {
+  auto* adapter = dynamic_cast<WebKitWebViewAdapter*>(&view);
+  return adapter ? adapter->widget() : nullptr;
+}
+
+// A deferred load runs only if the tab still shows the same web view by then.
+void loadLater(const std::shared_ptr<TabModel>& tab, std::function<std::optional<Url>(TabModel&)> address) {
+  core::mainLoop().post([weak = std::weak_ptr<TabModel>(tab), webViewID = tab->webViewID.get(),
+                         address = std::move(address)] {
+    auto tab = weak.lock();
+    if (!tab || tab->webViewID.get() != webViewID) return;
+    if (auto url = address(*tab)) tab->webView().load(*url);
+  });
+}
+
+}  // namespace
+
+bool needsInitialLoad(const WebView& view, const TabModel& tab) {
+  const std::string text = core::trimWhitespaceAndNewlines(tab.addressText.get());
+  if (text.empty() || text == "about:blank") return false;
+  return !view.url().has_value();
+}
+
+WebViewContainer::WebViewContainer(const std::shared_ptr<BrowserWindowState>& state, OpenInNewTab onOpenInNewTab)
+    : state_(state),
+      onOpenInNewTab_(std::move(onOpenInNewTab)),
+      stack_(core::GObjectPtr<GtkWidget>::adoptFloating(gtk_stack_new())) {
+  gtk_widget_set_hexpand(stack_.get(), TRUE);
+  gtk_widget_set_vexpand(stack_.get(), TRUE);
+  tabsConnection_ = state->tabs.observe([this](const BrowserWindowState::Tabs&) { syncTabs(); });
+  selectionConnection_ = state->selectedTabID.observe([this](const std::optional<core::Uuid>&) { showSelected(); });
+  syncTabs();
+}
+
+WebViewContainer::~WebViewContainer() {
+  tabsConnection_.disconnect();
+  selectionConnection_.disconnect();
+  while (!hosted_.empty()) unhost(hosted_.begin()->first);
+}
+
+GtkWidget* WebViewContainer::hostedWidget(const core::Uuid& tabID) const {
+  const auto found = hosted_.find(tabID);
+  return found == hosted_.end() ? nullptr : found->second.widget.get();
+}
+
+void WebViewContainer::syncTabs() {
+  auto state = state_.lock();
+  if (!state) return;
+  const auto& tabs = state->tabs.get();
+  for (auto it = hosted_.begin(); it != hosted_.end();) {
+    const auto id = it->first;
+    ++it;
+    const bool open = std::any_of(tabs.begin(), tabs.end(), [&](const auto& tab) { return tab->id() == id; });
+    if (!open) unhost(id);
+  }
+  for (const auto& tab : tabs)
+    if (!hosted_.count(tab->id())) host(tab);
+  showSelected();
+}
+
+void WebViewContainer::host(const std::shared_ptr<TabModel>& tab) {
+  // A view of another engine (tests) has no widget; the tab still gets its deferred loads.
+  GtkWidget* widget = widgetOf(tab->webView());
+  if (widget) {
+    gtk_widget_set_hexpand(widget, TRUE);
+    gtk_widget_set_vexpand(widget, TRUE);
+    gtk_stack_add_named(GTK_STACK(stack_.get()), widget, tab->webViewID.get().toString().c_str());
+  }
+  Hosted hosted{tab->webViewID.get(), core::GObjectPtr<GtkWidget>::retain(widget), {}};
+  // A burn replaces the web view: swap the page, and load the pending address if the tab is the one shown.
+  hosted.webViewIDConnection = tab->webViewID.observe([this, id = tab->id()](const core::Uuid&) {
+    auto state = state_.lock();
+    if (!state) return;
+    for (const auto& open : state->tabs.get()) {
+      if (open->id() != id) continue;
+      unhost(id);
+      host(open);
+      showSelected();
+      return;
+    }
+  });
+  hosted_.emplace(tab->id(), std::move(hosted));
+}
+
+void WebViewContainer::unhost(const core::Uuid& tabID) {
+  const auto found = hosted_.find(tabID);
+  if (found == hosted_.end()) return;
+  GtkWidget* widget = found->second.widget.get();
+  if (widget && gtk_widget_get_parent(widget) == stack_.get()) gtk_stack_remove(GTK_STACK(stack_.get()), widget);
+  if (shownWebViewID_ == found->second.webViewID) shownWebViewID_.reset();
+  hosted_.erase(found);
+}
+
+void WebViewContainer::showSelected() {
+  auto state = state_.lock();
+  if (!state) return;
+  TabModel* selected = state->selectedTab();
+  if (!selected) return;
+  const auto found = hosted_.find(selected->id());
+  if (found == hosted_.end()) return;
+  if (GtkWidget* widget = found->second.widget.get()) gtk_stack_set_visible_child(GTK_STACK(stack_.get()), widget);
+  if (shownWebViewID_ == found->second.webViewID) return;  // already shown: nothing to make again
+  shownWebViewID_ = found->second.webViewID;
+  makeStep(*selected);
+}
+
+void WebViewContainer::makeStep(TabModel& tab) {
+  auto state = state_.lock();
+  std::shared_ptr<TabModel> shared;
+  for (const auto& open : state->tabs.get())
+    if (open.get() == &tab) shared = open;
+  if (!shared) return;
+  tab.navigationDelegate().setOnOpenInNewTab(onOpenInNewTab_);
+  if (auto pending = tab.takePendingURL()) {
+    loadLater(shared, [url = *pending](TabModel&) { return std::optional<Url>(url); });
+  } else if (needsInitialLoad(tab.webView(), tab)) {
+    loadLater(shared, [](TabModel& t) { return resolveAddressInput(t.addressText.get()); });
+  }
+}
+
+}  // namespace tamberlyne::browser::gtk

@@ -1,0 +1,62 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "browser/BrowserWindowState.h"
+#include "core/GObjectPtr.h"
+#include "core/ScopedConnection.h"
+
+namespace tamberlyne::browser::gtk {
+
+// True when the tab's address still has to be loaded into its web view: the trimmed address text is neither empty
+// nor "about:blank" and the web view shows no page at all (whatever page it shows, the text is not compared).
+bool needsInitialLoad(const WebView& view, const TabModel& tab);
+
+// Hosts the web views of a window's tabs: one stack page per tab, the selected tab's page visible. Every web view
+// stays parented, so background pages stay realised and no WebKitWebView is ever moved between parents.
+//
+// When a tab is shown (selected, or its web view replaced while selected) the container points the tab's new-window
+// callback at `onOpenInNewTab` and runs the deferred loads: the pending address left by a burn (taken once), else
+// the first load of a web view that has never shown a page. Both run on the next main-loop turn.
+//
+// Ownership: the window's root view owns the container; the container holds the window state weakly and one extra
+// reference to each hosted web-view widget, so a closed tab's widget leaves the stack even after its tab is gone.
+class WebViewContainer {
+ public:
+  using OpenInNewTab = std::function<void(const Url&)>;
+
+  WebViewContainer(const std::shared_ptr<BrowserWindowState>& state, OpenInNewTab onOpenInNewTab);
+  ~WebViewContainer();
+  WebViewContainer(const WebViewContainer&) = delete;
+  WebViewContainer& operator=(const WebViewContainer&) = delete;
+
+  GtkWidget* widget() const { return stack_.get(); }
+  // The widget that shows the tab now (for tests and focus handling); null when the tab is not hosted.
+  GtkWidget* hostedWidget(const core::Uuid& tabID) const;
+
+ private:
+  struct Hosted {
+    core::Uuid webViewID;
+    core::GObjectPtr<GtkWidget> widget;
+    core::ScopedConnection webViewIDConnection;
+  };
+
+  void syncTabs();
+  void host(const std::shared_ptr<TabModel>& tab);
+  void unhost(const core::Uuid& tabID);
+  void showSelected();
+  void makeStep(TabModel& tab);
+
+  std::weak_ptr<BrowserWindowState> state_;
+  OpenInNewTab onOpenInNewTab_;
+  core::GObjectPtr<GtkWidget> stack_;
+  std::map<core::Uuid, Hosted> hosted_;
+  std::optional<core::Uuid> shownWebViewID_;
+  core::ScopedConnection tabsConnection_;
+  core::ScopedConnection selectionConnection_;
+};
+
+}  // namespace tamberlyne::browser::gtk

@@ -1,0 +1,107 @@
+#include "BrowserE2EFixture.h"
+
+#include <algorithm>
+
+#include "MainContextWait.h"
+#include "core/AnalyticsManager.h"
+#include "proxy/ListAuthProxyProvider.h"
+#include "proxy/ProxyPoolService.h"
+
+namespace tamberlyne::e2e {
+
+using namespace std::chrono_literals;
+
+BrowserE2EFixture::BrowserE2EFixture() {
+  displayReady_ = gtk_init_check();
+  core::setMainLoop(&loop_);
+  core::AnalyticsManager::setClient(&analytics_);
+  core::CrashReportingManager::setSharedForTesting(&crashManager_);
+  engine_ = std::make_unique<browser::gtk::WebKitWebEngine>(browser::gtk::WebKitWebEngine::Options{
+      .configureSession = [this](WebKitNetworkSession* session) {
+        // The test certificate is trusted for the loopback origin on the test's sessions only.
+        GTlsCertificate* tls = g_tls_certificate_new_from_file(certificate_.certificateFile.c_str(), nullptr);
+        if (tls) {
+          webkit_network_session_allow_tls_certificate_for_host(session, tls, "127.0.0.1");
+          g_object_unref(tls);
+        }
+      }});
+}
+
+void BrowserE2EFixture::closeWindow() {
+  container_.reset();
+  state_.reset();
+  if (gtkWindow_) gtk_window_destroy(GTK_WINDOW(gtkWindow_));
+  gtkWindow_ = nullptr;
+}
+
+BrowserE2EFixture::~BrowserE2EFixture() {
+  closeWindow();
+  runFor(100ms);  // let WebKit settle the views' teardown before the servers go
+  core::CrashReportingManager::setSharedForTesting(nullptr);
+  core::AnalyticsManager::setClient(nullptr);
+  core::setMainLoop(nullptr);
+}
+
+proxy::AuthProxy BrowserE2EFixture::authProxy(const Tinyproxy& proxy) const {
+  return authProxy(proxy.port(), proxy.options().username, proxy.options().password);
+}
+
+proxy::AuthProxy BrowserE2EFixture::authProxy(std::uint16_t port, std::string username, std::string password) const {
+  return {core::Uuid::random(), "127.0.0.1", port, std::move(username), std::move(password)};
+}
+
+browser::BrowserWindowState& BrowserE2EFixture::openWindow(WindowOptions options) {
+  closeWindow();
+  proxy::ProxyPoolService pool;
+  const bool local = options.proxies.empty();
+  if (!local)
+    pool.setProvider(
+        std::make_unique<proxy::ListAuthProxyProvider>(options.proxies, proxy::ProxyRotationType::linear));
+  browser::BrowserWindowState::Options windowOptions{
+      .proxyType = local ? proxy::ProxyType::local() : proxy::ProxyType::proxy(proxy::ProxySource::custom()),
+      .userAgent = options.userAgent,
+      .isolationMode = options.isolation,
+      .initialURL = *browser::Url::parse("about:blank"),
+      .maxBrowserTabs = 20,
+      .timings = {.loadingTimeout = 20s, .requestTimeout = 4s}};
+  state_ = browser::BrowserWindowState::create(*engine_, sessions_, std::move(pool), windowOptions);
+  container_ = std::make_unique<browser::gtk::WebViewContainer>(
+      state_, [weak = std::weak_ptr<browser::BrowserWindowState>(state_)](const browser::Url& url) {
+        if (auto state = weak.lock()) state->addTab(url);
+      });
+  gtkWindow_ = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(gtkWindow_), 800, 600);
+  gtk_window_set_child(GTK_WINDOW(gtkWindow_), container_->widget());
+  gtk_window_present(GTK_WINDOW(gtkWindow_));
+  state_->addTab(std::nullopt);
+  return *state_;
+}
+
+std::string BrowserE2EFixture::loadForTitle(browser::TabModel& tab, const std::string& url,
+                                            const std::string& titlePrefix) {
+  tab.title.set("");  // so that the previous page's title cannot pass for the new one's
+  tab.load(*browser::Url::parse(url));
+  runUntil([&] { return tab.title.get().rfind(titlePrefix, 0) == 0 || tab.showsErrorPage(); }, 20s);
+  return tab.title.get();
+}
+
+std::optional<browser::TabNavigationFailure> BrowserE2EFixture::loadForFailure(browser::TabModel& tab,
+                                                                               const std::string& url) {
+  // A failure shown before must not pass for this load's: wait for a new one.
+  bool failed = false;
+  core::ScopedConnection watch = tab.navigationFailure.observe(
+      [&](const std::optional<browser::TabNavigationFailure>& failure) { failed = failed || failure.has_value(); });
+  tab.load(*browser::Url::parse(url));
+  runUntil([&] { return failed; }, 20s);
+  if (!failed) return std::nullopt;
+  return tab.navigationFailure.get();
+}
+
+std::vector<std::string> BrowserE2EFixture::peers() const {
+  std::vector<std::string> seen;
+  for (const auto& request : origin_.requests())
+    if (std::find(seen.begin(), seen.end(), request.peerAddress) == seen.end()) seen.push_back(request.peerAddress);
+  return seen;
+}
+
+}  // namespace tamberlyne::e2e

@@ -1,0 +1,71 @@
+#pragma once
+// One browser window on the real engine, hosted in a GTK window, with two authenticating proxies (A, B) and a third
+// (C) for a third slot, each with its own outgoing address so the origin can tell them apart.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OriginServer.h"
+#include "TestSupport.h"
+#include "Tinyproxy.h"
+#include "browser/BrowserWindowState.h"
+#include "browser/SessionManager.h"
+#include "browser/gtk/WebKitWebEngine.h"
+#include "browser/gtk/WebViewContainer.h"
+#include "core/GLibMainLoop.h"
+#include "proxy/AuthProxy.h"
+
+namespace tamberlyne::e2e {
+
+inline constexpr const char* kDirectAddress = "127.0.0.1";  // what the origin sees from a direct connection
+
+class BrowserE2EFixture : public ::testing::Test {
+ protected:
+  BrowserE2EFixture();
+  ~BrowserE2EFixture() override;
+  void SetUp() override { ASSERT_TRUE(displayReady_) << "needs a display (run under xvfb-run)"; }
+
+  struct WindowOptions {
+    std::vector<proxy::AuthProxy> proxies;  // empty: a local window
+    core::SessionIsolationMode isolation = core::SessionIsolationMode::perTab;
+    std::optional<std::string> userAgent;
+  };
+  // Opens a window with one about:blank tab, hosted and shown; a window opened before is closed first.
+  browser::BrowserWindowState& openWindow(WindowOptions options);
+  void closeWindow();
+  browser::BrowserWindowState& window() { return *state_; }
+  browser::TabModel& tab(std::size_t index) { return *state_->tabs.get().at(index); }
+
+  proxy::AuthProxy authProxy(const Tinyproxy& proxy) const;
+  proxy::AuthProxy authProxy(std::uint16_t port, std::string username, std::string password) const;
+
+  // Loads and waits (bounded) until the tab's title starts with `titlePrefix`; returns the title it ended with.
+  std::string loadForTitle(browser::TabModel& tab, const std::string& url, const std::string& titlePrefix);
+  // Loads and waits (bounded) until the tab shows a failure; none on time-out.
+  std::optional<browser::TabNavigationFailure> loadForFailure(browser::TabModel& tab, const std::string& url);
+  // The addresses the origin saw requests from since the last clear.
+  std::vector<std::string> peers() const;
+
+  bool displayReady_ = false;
+  core::GLibMainLoop loop_;
+  testing::RecordingAnalyticsClient analytics_;
+  testing::RecordingCrashReporter crashReporter_;
+  core::CrashReportingManager crashManager_{crashReporter_};
+  testing::TempDir dir_;
+  TestCertificate certificate_ = TestCertificate::generate(dir_.path() / "tls");
+  OriginServer origin_{certificate_};
+  Tinyproxy proxyA_{dir_.path() / "proxyA", {"userA", "passA", "127.0.0.2"}};
+  Tinyproxy proxyB_{dir_.path() / "proxyB", {"userB", "passB", "127.0.0.3"}};
+  Tinyproxy proxyC_{dir_.path() / "proxyC", {"userC", "passC", "127.0.0.5"}};
+  std::unique_ptr<browser::gtk::WebKitWebEngine> engine_;
+  browser::SessionManager sessions_{20};
+  std::shared_ptr<browser::BrowserWindowState> state_;
+  std::unique_ptr<browser::gtk::WebViewContainer> container_;
+  GtkWidget* gtkWindow_ = nullptr;
+};
+
+}  // namespace tamberlyne::e2e
