@@ -1,0 +1,37 @@
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "updates/ForceUpdateGate.h"
+#include "updates/RunningVersion.h"
+#include "updates/UpdateConfigSource.h"
+#include "updates/UpdateDecision.h"
+#include "updates/Updater.h"
+
+namespace tamberlyne::updates {
+
+// Turns the launch-time update decision into raising the forced-update gate. Starts no update check.
+class AppUpdateCoordinator final {
+ public:
+  AppUpdateCoordinator(ForceUpdateGate& gate, UpdateConfigSource& source,
+                       RunningVersion running = RunningVersion::current());
+
+  // The one instance over the shared gate; start-up installs it (with the remote configuration as its source)
+  // before the launch task runs. Tests may install their own.
+  static AppUpdateCoordinator& shared();
+  static void setShared(AppUpdateCoordinator* coordinator);
+
+  // Held weakly, like the gate's: without it no decision raises the gate.
+  std::weak_ptr<Updater> updaterController;
+
+  void applyUpdateDecision(UpdateDecision decision);
+
+ private:
+  void activateForcedUpdateGate(bool useMinimum, std::string_view reason);
+
+  ForceUpdateGate& gate_;
+  UpdateConfigSource& source_;
+  RunningVersion running_;
+};
+
+}  // namespace tamberlyne::updates

@@ -1,0 +1,111 @@
+#include "updates/FeedUpdater.h"
+
+#include "core/Bundle.h"
+#include "core/Logger.h"
+#include "core/MainLoop.h"
+#include "core/ServicesConfig.h"
+#include "updates/AppUpdatePolicy.h"
+
+namespace tamberlyne::updates {
+namespace {
+
+UpdaterError transportError(const core::HttpResult& result) {
+  if (result.error) {
+    return {kUpdaterErrorDomain, static_cast<std::int64_t>(UpdaterErrorCode::unreachable),
+            "The update feed could not be reached: " + result.error->message};
+  }
+  return {kUpdaterErrorDomain, static_cast<std::int64_t>(UpdaterErrorCode::badStatus),
+          "The update feed answered with HTTP status " + std::to_string(result.response->status) + "."};
+}
+
+bool isWebAddress(const std::string& url) {
+  auto parts = core::parseUrlParts(url);
+  return parts && (parts->scheme == "http" || parts->scheme == "https");
+}
+
+}  // namespace
+
+FeedUpdater::FeedUpdater(UpdaterDelegate& delegate, std::shared_ptr<core::HttpTransport> transport,
+                         FeedUpdaterOptions options, RunningVersion running)
+    : delegate_(delegate), transport_(std::move(transport)), options_(std::move(options)), running_(std::move(running)) {}
+
+std::shared_ptr<FeedUpdater> FeedUpdater::makeDefault(UpdaterDelegate& delegate) {
+  FeedUpdaterOptions options;
+  options.feedURL = core::ServicesConfig::current().updateFeedURL;
+  auto manual = core::Bundle::main().infoDictionary.value("MACOS_MANUAL_DOWNLOAD_URL", std::string());
+  options.fallbackDownloadURL = manual;
+  return std::make_shared<FeedUpdater>(delegate, std::make_shared<core::CurlHttpTransport>(), std::move(options));
+}
+
+FeedUpdater::~FeedUpdater() {
+  *alive_ = false;
+  waitForWorker();
+}
+
+void FeedUpdater::waitForWorker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void FeedUpdater::start() {
+  started_ = true;
+  refreshCanCheck();
+}
+
+void FeedUpdater::refreshCanCheck() {
+  bool can = started_ && !checking_ && !options_.feedURL.empty();
+  if (can != canCheck_.get()) canCheck_.set(can);
+}
+
+void FeedUpdater::checkForUpdates() {
+  if (!canCheck_.get()) {
+    TB_LOG_INFO("Updater: check ignored — a check is running or no update feed is configured");
+    return;
+  }
+  checking_ = true;
+  refreshCanCheck();
+  waitForWorker();  // the previous worker has already handed over its result
+
+  core::HttpRequest request;
+  request.url = options_.feedURL;
+  request.timeout = options_.timeout;
+  request.maxBodyBytes = options_.maxBodyBytes;
+  request.ignoreCache = true;
+  request.allowLoopbackHttp = options_.allowLoopbackHttp;
+  request.headers = {{"Accept", "application/json"}};
+
+  worker_ = std::thread([this, request = std::move(request), transport = transport_, alive = alive_] {
+    auto result = transport->perform(request);
+    core::mainLoop().post([this, alive, result = std::move(result)] {
+      if (*alive) finishCheck(result);
+    });
+  });
+}
+
+void FeedUpdater::finishCheck(const core::HttpResult& result) {
+  checking_ = false;
+  std::optional<UpdaterError> error;
+  if (!result.ok() || result.response->status < 200 || result.response->status > 299) {
+    error = transportError(result);
+  } else {
+    auto parsed = parseUpdateFeed(result.response->body);
+    if (auto* failure = std::get_if<UpdaterError>(&parsed)) {
+      error = *failure;
+    } else {
+      const auto& newest = std::get<UpdateFeedItem>(parsed);
+      delegate_.finishedLoadingFeed();
+      if (AppUpdatePolicy::isBelow(running_, newest.version, newest.build)) {
+        availableUpdate_ = newest;
+        delegate_.foundValidUpdate(newest.version);
+        auto page = isWebAddress(newest.downloadURL) ? newest.downloadURL : options_.fallbackDownloadURL;
+        if (pageOpener_ && isWebAddress(page)) pageOpener_(page);
+      } else {
+        availableUpdate_.reset();
+        delegate_.foundNoUpdate();
+      }
+    }
+  }
+  delegate_.updateCycleFinished(error);
+  refreshCanCheck();
+}
+
+}  // namespace tamberlyne::updates

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tamberlyne::updates {
+
+struct UpdaterError {
+  std::string domain;
+  std::int64_t code = 0;
+  std::string localizedDescription;
+  bool operator==(const UpdaterError&) const = default;
+};
+
+// What an updater reports while it works. Called on the main thread.
+class UpdaterDelegate {
+ public:
+  virtual ~UpdaterDelegate() = default;
+  virtual void updateCycleFinished(const std::optional<UpdaterError>& error) = 0;
+  virtual void foundValidUpdate(const std::string& displayVersion) = 0;
+  virtual void foundNoUpdate() = 0;
+  virtual void finishedLoadingFeed() = 0;
+  virtual void willDownloadUpdate(const std::string& displayVersion) = 0;
+  virtual void failedToDownloadUpdate(const std::string& displayVersion, const UpdaterError& error) = 0;
+};
+
+}  // namespace tamberlyne::updates

@@ -1,0 +1,21 @@
+#pragma once
+#include "updates/UpdateConfigSource.h"
+
+namespace tamberlyne::updates {
+
+class FakeUpdateConfigSource final : public UpdateConfigSource {
+ public:
+  UpdateTargets updateTargets() override {
+    ++targetReads;
+    return targets;
+  }
+  bool forceUpdateEnabled() override { return force; }
+  std::optional<std::string> manualDownloadURL() override { return downloadURL; }
+
+  UpdateTargets targets;
+  bool force = false;
+  std::optional<std::string> downloadURL;
+  int targetReads = 0;
+};
+
+}  // namespace tamberlyne::updates

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "TestSupport.h"
+#include "updates/CheckForUpdatesViewModel.h"
+#include "updates/FeedUpdater.h"
+
+namespace tamberlyne::updates {
+namespace {
+
+class RecordingDelegate final : public UpdaterDelegate {
+ public:
+  void updateCycleFinished(const std::optional<UpdaterError>& error) override {
+    calls.push_back(error ? "failed:" + std::to_string(error->code) : "finished");
+    lastError = error;
+  }
+  void foundValidUpdate(const std::string& version) override { calls.push_back("found:" + version); }
+  void foundNoUpdate() override { calls.push_back("none"); }
+  void finishedLoadingFeed() override { calls.push_back("loaded"); }
+  void willDownloadUpdate(const std::string&) override { calls.push_back("download"); }
+  void failedToDownloadUpdate(const std::string&, const UpdaterError&) override { calls.push_back("download-failed"); }
+  std::vector<std::string> calls;
+  std::optional<UpdaterError> lastError;
+};
+
+// A feed server on loopback. The "slow" path holds its answer until the test releases it.
+class FeedServer {
+ public:
+  FeedServer() {
+    server_.Get("/feed", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      if (slow_) released_.wait(lock, [this] { return release_; });
+      res.status = status_;
+      res.set_content(body_, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only reaches a server whose accept loop runs.
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~FeedServer() {
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+    server_.stop();
+    thread_.join();
+  }
+  void answer(int status, std::string body, bool slow = false) {
+    std::lock_guard lock(mutex_);
+    status_ = status;
+    body_ = std::move(body);
+    slow_ = slow;
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/feed"; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
+  bool slow_ = false;
+  int status_ = 200;
+  std::string body_;
+};
+
+class FeedUpdaterTest : public testing::TelemetryFixture {
+ protected:
+  std::shared_ptr<FeedUpdater> makeUpdater(std::string url) {
+    FeedUpdaterOptions options;
+    options.feedURL = std::move(url);
+    options.timeout = std::chrono::milliseconds(500);
+    options.allowLoopbackHttp = true;
+    options.fallbackDownloadURL = "https://tamberlyne.org/download-file";
+    auto updater = std::make_shared<FeedUpdater>(delegate, std::make_shared<core::CurlHttpTransport>(), options,
+                                                 RunningVersion{"3.8.0", 380});
+    updater->setPageOpener([this](const std::string& page) { openedPages.push_back(page); });
+    updater->start();
+    return updater;
+  }
+  void runCheck(FeedUpdater& updater) {
+    updater.checkForUpdates();
+    updater.waitForWorker();
+    loop.runUntilIdle();
+  }
+
+  FeedServer server;
+  RecordingDelegate delegate;
+  std::vector<std::string> openedPages;
+};
+
+TEST_F(FeedUpdaterTest, ReportsWhatTheFeedOffers) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> calls;
+    std::vector<std::string> pages;
+  };
+  const std::vector<Case> cases{
+      {"newer release", R"({"items":[{"version":"3.9.0","build":390,"downloadURL":"https://tamberlyne.org/get"}]})",
+       {"loaded", "found:3.9.0", "finished"}, {"https://tamberlyne.org/get"}},
+      {"newest of several",
+       R"({"items":[{"version":"3.8.5"},{"version":"3.10.0","build":1},{"version":"3.9.9","build":999}]})",
+       {"loaded", "found:3.10.0", "finished"}, {"https://tamberlyne.org/download-file"}},
+      {"same build is no update", R"({"items":[{"version":"3.8.0","build":380}]})", {"loaded", "none", "finished"},
+       {}},
+      {"same version higher build", R"({"items":[{"version":"3.8.0","build":381,"downloadURL":"file:///x"}]})",
+       {"loaded", "found:3.8.0", "finished"}, {"https://tamberlyne.org/download-file"}},
+      {"older release", R"({"items":[{"version":"3.7.9","build":999}],"extra":true})", {"loaded", "none", "finished"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate.calls.clear();
+    openedPages.clear();
+    server.answer(200, c.body);
+    auto updater = makeUpdater(server.url());
+    runCheck(*updater);
+    EXPECT_EQ(delegate.calls, c.calls);
+    EXPECT_EQ(openedPages, c.pages);
+    EXPECT_TRUE(updater->canCheckForUpdates().get());
+  }
+}
+
+TEST_F(FeedUpdaterTest, AFailedCheckIsReportedAndChangesNothing) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    bool slow;
+    UpdaterErrorCode code;
+  };
+  const std::vector<Case> cases{
+      {"server error", 500, R"({"items":[{"version":"9.0.0"}]})", false, UpdaterErrorCode::badStatus},
+      {"slow", 200, R"({"items":[{"version":"9.0.0"}]})", true, UpdaterErrorCode::unreachable},
+      {"not json", 200, "<rss>{oops", false, UpdaterErrorCode::malformedFeed},
+      {"not an object", 200, R"([{"version":"9.0.0"}])", false, UpdaterErrorCode::malformedFeed},
+      {"items missing", 200, R"({"version":"9.0.0"})", false, UpdaterErrorCode::malformedFeed},
+      {"no items", 200, R"({"items":[]})", false, UpdaterErrorCode::noVersion},
+      {"no usable version", 200,
+       R"({"items":[{"build":999},{"version":""},{"version":7},{"version":"9.0","build":"1"}]})", false,
+       UpdaterErrorCode::noVersion},
+  };
+  server.answer(200, R"({"items":[{"version":"3.9.0","build":390}]})");
+  auto updater = makeUpdater(server.url());
+  runCheck(*updater);
+  ASSERT_TRUE(updater->availableUpdate().has_value());
+  const auto found = *updater->availableUpdate();
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate.calls.clear();
+    openedPages.clear();
+    server.answer(c.status, c.body, c.slow);
+    runCheck(*updater);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"failed:" + std::to_string(static_cast<int>(c.code))}));
+    ASSERT_TRUE(delegate.lastError.has_value());
+    EXPECT_EQ(delegate.lastError->localizedDescription.find("9.0.0"), std::string::npos);
+    EXPECT_EQ(updater->availableUpdate(), found);
+    EXPECT_TRUE(openedPages.empty());
+    EXPECT_TRUE(updater->canCheckForUpdates().get());
+  }
+}
+
+TEST_F(FeedUpdaterTest, UnreachableFeedIsAFailedCheck) {
+  std::string closedURL;
+  {
+    FeedServer gone;
+    closedURL = gone.url();
+  }
+  auto updater = makeUpdater(closedURL);
+  runCheck(*updater);
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"failed:1"}));
+  EXPECT_FALSE(updater->availableUpdate().has_value());
+}
+
+TEST_F(FeedUpdaterTest, CannotCheckBeforeStartWithoutAFeedOrWhileChecking) {
+  FeedUpdaterOptions options;
+  options.feedURL = "";
+  FeedUpdater noFeed(delegate, std::make_shared<core::CurlHttpTransport>(), options, {"3.8.0", 380});
+  noFeed.start();
+  EXPECT_FALSE(noFeed.canCheckForUpdates().get());
+  noFeed.checkForUpdates();
+  loop.runUntilIdle();
+  EXPECT_TRUE(delegate.calls.empty());
+
+  server.answer(200, R"({"items":[{"version":"3.8.0"}]})", /*slow=*/true);
+  options.feedURL = server.url();
+  options.allowLoopbackHttp = true;
+  options.timeout = std::chrono::milliseconds(300);
+  FeedUpdater updater(delegate, std::make_shared<core::CurlHttpTransport>(), options, {"3.8.0", 380});
+  EXPECT_FALSE(updater.canCheckForUpdates().get());
+  updater.start();
+  ASSERT_TRUE(updater.canCheckForUpdates().get());
+  updater.checkForUpdates();
+  EXPECT_FALSE(updater.canCheckForUpdates().get());
+  updater.checkForUpdates();  // ignored while the first runs
+  updater.waitForWorker();
+  loop.runUntilIdle();
+  EXPECT_EQ(delegate.calls.size(), 1u);
+  EXPECT_TRUE(updater.canCheckForUpdates().get());
+}
+
+TEST_F(FeedUpdaterTest, PlainHttpFeedIsRefusedOutsideLoopbackTests) {
+  FeedUpdaterOptions options;
+  options.feedURL = server.url();  // http, and loopback http is not allowed here
+  FeedUpdater updater(delegate, std::make_shared<core::CurlHttpTransport>(), options, {"3.8.0", 380});
+  updater.start();
+  runCheck(updater);
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"failed:1"}));
+}
+
+TEST_F(FeedUpdaterTest, MenuItemFollowsTheUpdaterAfterTheFirstDeliveredValue) {
+  server.answer(200, R"({"items":[{"version":"3.8.0"}]})");
+  auto updater = makeUpdater(server.url());
+  CheckForUpdatesViewModel model(updater);
+  EXPECT_FALSE(model.canCheckForUpdates.get());  // nothing delivered yet
+  loop.runUntilIdle();
+  EXPECT_TRUE(model.canCheckForUpdates.get());
+
+  model.checkForUpdates();
+  loop.runUntilIdle();
+  EXPECT_FALSE(model.canCheckForUpdates.get());  // the check is running
+  updater->waitForWorker();
+  loop.runUntilIdle();
+  EXPECT_TRUE(model.canCheckForUpdates.get());
+  EXPECT_EQ(delegate.calls.back(), "finished");
+}
+
+}  // namespace
+}  // namespace tamberlyne::updates
