@@ -28,8 +28,6 @@ ThemeManager::ThemeManager(std::shared_ptr<const AppTheme> lightTheme, std::shar
   TB_LOG_DEBUG("ThemeManager initialized - Mode: " + std::string(toString(mode.get())));
 }
 
-ThemeManager::~ThemeManager() { hostConnection_.disconnect(); }
-
 void ThemeManager::setAppearanceHost(AppearanceHost* host) {
   hostConnection_.disconnect();
   host_ = host;

@@ -8,6 +8,7 @@
 
 #include "core/KeyValueStoring.h"
 #include "core/Published.h"
+#include "core/ScopedConnection.h"
 #include "design/AppTheme.h"
 #include "design/AppearanceHost.h"
 #include "design/AppearanceMode.h"
@@ -27,7 +28,6 @@ class ThemeManager {
   // `host` may be null (no application yet) and be set later.
   ThemeManager(std::shared_ptr<const AppTheme> lightTheme, std::shared_ptr<const AppTheme> darkTheme,
                core::KeyValueStoring& store, AppearanceHost* host = nullptr);
-  ~ThemeManager();
   ThemeManager(const ThemeManager&) = delete;
   ThemeManager& operator=(const ThemeManager&) = delete;
 
@@ -67,7 +67,7 @@ class ThemeManager {
   std::shared_ptr<const AppTheme> darkTheme_;
   core::KeyValueStoring& store_;
   AppearanceHost* host_ = nullptr;
-  sigc::connection hostConnection_;
+  core::ScopedConnection hostConnection_;
   sigc::signal<void()> appearanceChanged_;
 };
 

@@ -1,0 +1,273 @@
+// Behaviour of the design system's GTK controls: sizes, states, signals and the window-root rebuild.
+#include <gtest/gtest.h>
+
+#include "WidgetImage.h"
+#include "TestSupport.h"
+#include "design/TamberlyneDarkTheme.h"
+#include "design/TamberlyneLightTheme.h"
+#include "design/ThemeManager.h"
+#include "design/gtk/BrandThemedRoot.h"
+#include "design/gtk/BrowserToolbarIconButtonStyle.h"
+#include "design/gtk/GlassPillToggle.h"
+#include "design/gtk/GtkAppearanceHost.h"
+#include "design/gtk/InfoAlertChrome.h"
+#include "design/gtk/TamberlyneAppButton.h"
+#include "design/gtk/TamberlyneLogoMark.h"
+#include "design/gtk/TamberlyneMenuPicker.h"
+#include "design/gtk/TamberlyneTextField.h"
+#include "design/gtk/ThemeStyleProvider.h"
+
+namespace tamberlyne::design::gtk {
+namespace {
+
+using ButtonType = TamberlyneAppButton::ButtonType;
+
+class DesignControlsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::ensureGtkWithSoftwareRenderer();
+    ThemeStyleProvider::install(TamberlyneLightTheme(), TamberlyneDarkTheme());
+  }
+  void SetUp() override { window_.set_decorated(false); }
+
+  // Shows `widget` in a window `width` wide and waits until it is laid out.
+  void show(Gtk::Widget& widget, int width = 600) {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    box->set_size_request(width, -1);
+    box->append(widget);
+    window_.set_default_size(width, -1);
+    window_.set_child(*box);
+    window_.present();
+    ASSERT_TRUE(testing::pumpUntil([&] { return widget.get_mapped() && window_.get_width() >= width; }));
+    testing::pumpFrames(window_, 1);
+  }
+  std::unique_ptr<ThemeManager> themeManager(const char* stored, AppearanceHost* host = nullptr) {
+    store_.values["AppearanceMode"] = stored;
+    return std::make_unique<ThemeManager>(std::make_shared<TamberlyneLightTheme>(),
+                                          std::make_shared<TamberlyneDarkTheme>(), store_, host);
+  }
+
+  Gtk::Window window_;
+  testing::MemoryKeyValueStore store_;
+};
+
+TEST_F(DesignControlsTest, PreviewRecoloursWithoutRebuildingAndEveryCommitOrCancelRebuildsOnce) {
+  auto tm = themeManager("light");
+  int builds = 0;
+  auto& root = applyAppTheme(window_, *tm, [&builds] {
+    ++builds;
+    return Gtk::make_managed<Gtk::Label>("content");
+  });
+  window_.present();
+  ASSERT_TRUE(testing::pumpUntil([&] { return root.get_mapped(); }));
+  EXPECT_TRUE(window_.has_css_class("tb-light"));
+  EXPECT_TRUE(window_.has_css_class("tb-branded"));
+
+  tm->previewMode.set(AppearanceMode::dark);
+  testing::pumpUntil([] { return false; }, 50);
+  EXPECT_TRUE(window_.has_css_class("tb-dark"));
+  EXPECT_FALSE(window_.has_css_class("tb-light"));
+  EXPECT_EQ(builds, 1);
+
+  tm->cancelPreview();
+  EXPECT_EQ(builds, 1);  // not inside the handler that cancelled
+  EXPECT_TRUE(window_.has_css_class("tb-light"));
+  tm->commitMode(AppearanceMode::light);  // a second change in the same turn: still one rebuild
+  testing::pumpUntil([&] { return builds == 2; }, 1000);
+  testing::pumpUntil([] { return false; }, 50);
+  EXPECT_EQ(builds, 2);
+  ASSERT_NE(root.content(), nullptr);
+  EXPECT_EQ(root.content()->get_parent(), &root);
+  EXPECT_EQ(root.contentIdentity(), "light-2");
+}
+
+TEST_F(DesignControlsTest, ButtonWidthsAndOwnDisabledFlag) {
+  int clicks = 0;
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+  auto* fixed = Gtk::make_managed<TamberlyneAppButton>("OK", ButtonType::primaryLarge, CustomWidth::fixed(160), 38,
+                                                       false, [&] { ++clicks; });
+  auto* padded = Gtk::make_managed<TamberlyneAppButton>("Save", ButtonType::secondaryLarge, CustomWidth::padded(16), 38);
+  auto* full = Gtk::make_managed<TamberlyneAppButton>("Go", ButtonType::primaryLarge, CustomWidth::full(), 40);
+  auto* wrapped = Gtk::make_managed<TamberlyneAppButton>("A title far too long for one line",
+                                                         ButtonType::secondaryLarge, CustomWidth::fixed(100), 38);
+  auto* own = Gtk::make_managed<TamberlyneAppButton>("Quit", ButtonType::destructivePrimaryLarge,
+                                                     CustomWidth::fixed(100), 38, true, [&] { ++clicks; });
+  auto* unpadded = Gtk::make_managed<TamberlyneAppButton>("Save", ButtonType::secondaryLarge, CustomWidth::padded(0), 38);
+  for (auto* b : {fixed, padded, full, wrapped, own, unpadded}) box->append(*b);
+  show(*box, 500);
+
+  struct Case {
+    TamberlyneAppButton* button;
+    int width, height;
+  };
+  for (const auto& c : {Case{fixed, 160, 38}, Case{full, 500, 40}, Case{wrapped, 100, -1}, Case{own, 100, 38},
+                        Case{unpadded, -1, 38}}) {
+    const auto bounds = testing::boundsIn(*c.button, *box);
+    if (c.width >= 0) {
+      EXPECT_EQ(bounds.get_width(), c.width) << c.button->title();
+    }
+    if (c.height >= 0) {
+      EXPECT_EQ(bounds.get_height(), c.height) << c.button->title();
+    }
+  }
+  EXPECT_GT(testing::boundsIn(*wrapped, *box).get_height(), 38);  // two lines: taller, nothing cut off
+  EXPECT_EQ(testing::boundsIn(*padded, *box).get_width(), testing::boundsIn(*unpadded, *box).get_width() + 32);
+
+  const auto pumpClicks = [] { testing::pumpUntil([] { return false; }, 400); };  // activation presses briefly
+  fixed->activate();
+  pumpClicks();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(own->get_sensitive());
+  EXPECT_TRUE(own->has_css_class("tb-own-disabled"));
+  own->activate();
+  pumpClicks();
+  EXPECT_EQ(clicks, 1);
+  own->setDisabled(false);
+  EXPECT_FALSE(own->has_css_class("tb-own-disabled"));
+  own->activate();
+  pumpClicks();
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(DesignControlsTest, TextFieldKindsTitlesAndEdits) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+  auto* launcher = Gtk::make_managed<TamberlyneTextField>(TamberlyneTextFieldType::launcherAddress, "Search");
+  auto* browser = Gtk::make_managed<TamberlyneTextField>(TamberlyneTextFieldType::browserAddress, "Address");
+  auto* emptyTitle = Gtk::make_managed<TamberlyneTextField>(TamberlyneTextFieldType::launcherAddress, "", "");
+  for (auto* f : {launcher, browser, emptyTitle}) box->append(*f);
+  show(*box);
+
+  EXPECT_EQ(testing::boundsIn(launcher->row(), *box).get_height(), 42);
+  EXPECT_EQ(testing::boundsIn(browser->row(), *box).get_height(), 34);
+  EXPECT_EQ(launcher->get_first_child(), &launcher->row());  // no title: the row is at the top
+  EXPECT_NE(emptyTitle->get_first_child(), &emptyTitle->row());
+  EXPECT_EQ(testing::boundsIn(emptyTitle->row(), *emptyTitle).get_y(),
+            emptyTitle->get_first_child()->get_height() + 6);
+  EXPECT_TRUE(launcher->row().has_css_class("tb-field-launcher"));
+  EXPECT_TRUE(browser->row().has_css_class("tb-field-browser"));
+
+  std::vector<Glib::ustring> edits;
+  launcher->signalTextEdited().connect([&](const Glib::ustring& t) { edits.push_back(t); });
+  launcher->setText("from code");
+  launcher->setText("");
+  EXPECT_TRUE(edits.empty());
+  int position = 0;
+  launcher->entry().insert_text(" ", -1, position);  // as if typed
+  EXPECT_EQ(edits, std::vector<Glib::ustring>{" "});
+  EXPECT_EQ(launcher->text(), " ");
+}
+
+TEST_F(DesignControlsTest, MenuPickerReportsOnlyUserChoicesByPosition) {
+  struct Region {
+    std::string code;
+    bool operator==(const Region&) const = default;
+  };
+  auto* picker = Gtk::make_managed<TamberlyneMenuPicker<Region>>(
+      std::vector<Region>{{"uk"}, {"us"}, {"us2"}}, [](const Region& r) { return r.code == "us2" ? "us" : r.code; },
+      110);
+  std::vector<std::string> chosen;
+  picker->signalSelected().connect([&](const Region& r) { chosen.push_back(r.code); });
+  picker->set_halign(Gtk::Align::START);
+  show(*picker);
+
+  EXPECT_EQ(picker->get_width(), 110);
+  const auto button = testing::boundsIn(picker->dropDown(), *picker);
+  EXPECT_EQ(button.get_x() + button.get_width(), 110);  // at the trailing edge
+  picker->setSelection(Region{"us"});
+  picker->setOptions({{"us"}, {"us2"}});  // rebuilding keeps the selection and reports nothing
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(picker->selection(), Region{"us"});
+  picker->dropDown().set_selected(1);  // what a click on the second "us" row does
+  EXPECT_EQ(chosen, std::vector<std::string>{"us2"});
+  picker->setOptions({{"uk"}});
+  EXPECT_EQ(picker->selection(), std::nullopt);
+
+  picker->setDisabled(true);
+  EXPECT_FALSE(picker->dropDown().get_sensitive());
+  EXPECT_EQ(picker->dropDown().get_state_flags() & Gtk::StateFlags::INSENSITIVE, Gtk::StateFlags::INSENSITIVE);
+}
+
+TEST_F(DesignControlsTest, AlertCardKeepsBetweenItsMinimumAndMaximumWidth) {
+  struct Case {
+    int offered;
+    int expected;
+  };
+  for (const auto& c : {Case{1000, 440}, Case{410, 410}}) {
+    auto* alert = Gtk::make_managed<InfoAlertChrome>(380, 440);
+    auto* text = Gtk::make_managed<Gtk::Label>("Many words that wrap onto several lines inside the card");
+    text->set_wrap(true);
+    alert->setContent(*text);
+    show(*alert, c.offered);
+    EXPECT_EQ(testing::boundsIn(alert->card(), *alert).get_width(), c.expected) << c.offered;
+    EXPECT_EQ(text->get_width(), c.expected - 56 - 2) << c.offered;  // GTK draws the 1-point outline inside
+  }
+}
+
+TEST_F(DesignControlsTest, PillToggleLookFollowsValueAndDisabledFlag) {
+  auto* toggle = Gtk::make_managed<GlassPillToggle>();
+  std::vector<bool> reported;
+  toggle->signalToggled().connect([&](bool on) { reported.push_back(on); });
+  toggle->set_halign(Gtk::Align::START);
+  show(*toggle);
+  EXPECT_EQ(toggle->get_width(), 56);
+  EXPECT_EQ(toggle->get_height(), 28);
+  EXPECT_EQ(toggle->knobPosition(), 0);
+
+  toggle->setOn(true);
+  toggle->finishAnimation();
+  EXPECT_EQ(toggle->knobPosition(), 1);
+  EXPECT_EQ(toggle->currentLook(), PillToggleLook::make(true, false, *Color::fromHex("C6C6C6")));
+  toggle->setDisabled(true);
+  toggle->finishAnimation();
+  EXPECT_EQ(toggle->currentLook().opacity, 0.5);
+  EXPECT_EQ(toggle->knobPosition(), 1);  // still shows the value
+  EXPECT_TRUE(reported.empty());  // changes from code are not reported
+}
+
+TEST_F(DesignControlsTest, IconTileAndLogoMark) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+  auto* tile = Gtk::make_managed<BrowserToolbarIconButtonStyle>("arrow.clockwise", "Reload");
+  auto* leading = Gtk::make_managed<TamberlyneLogoMark>(38, TamberlyneLogoMark::AlignmentStyle::leading);
+  auto* centered = Gtk::make_managed<TamberlyneLogoMark>(38, TamberlyneLogoMark::AlignmentStyle::center);
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{tile, leading, centered}) box->append(*w);
+  show(*box, 400);
+
+  EXPECT_EQ(testing::boundsIn(*tile, *box).get_width(), 28);
+  EXPECT_EQ(testing::boundsIn(*tile, *box).get_height(), 28);
+  EXPECT_EQ(tile->get_tooltip_text(), "Reload");
+  EXPECT_EQ(tile->image().get_icon_name(), "view-refresh-symbolic");
+  EXPECT_EQ(testing::boundsIn(*leading, *box).get_x(), 0);
+  const auto c = testing::boundsIn(*centered, *box);
+  EXPECT_NEAR(c.get_x() + c.get_width() / 2.0, 200, 1);
+  EXPECT_EQ(leading->image().get_width(), 38);
+  for (auto* label : {&leading->title(), &leading->subtitle()}) {
+    EXPECT_FALSE(label->get_layout()->is_ellipsized()) << label->get_text();
+  }
+}
+
+TEST_F(DesignControlsTest, SystemModeFollowsTheDesktopSchemeAndStockVariant) {
+  GtkAppearanceHost host;
+  auto tm = themeManager("system", &host);
+  tm->applyAppearanceToAllWindows(tm->mode.get());
+  auto settings = Gtk::Settings::get_default();
+  int changes = 0;
+  tm->appearanceChanged().connect([&] { ++changes; });
+
+  host.takePortalValue(1);
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::dark);
+  EXPECT_TRUE(settings->property_gtk_application_prefer_dark_theme().get_value());
+  EXPECT_EQ(changes, 1);
+  host.takePortalValue(0);  // no preference reads as light
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::light);
+  EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
+
+  tm->commitMode(AppearanceMode::dark);  // an explicit mode ignores the desktop
+  host.takePortalValue(2);
+  EXPECT_TRUE(settings->property_gtk_application_prefer_dark_theme().get_value());
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::dark);
+  tm->commitMode(AppearanceMode::light);
+  EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
+}
+
+}  // namespace
+}  // namespace tamberlyne::design::gtk

@@ -1,0 +1,44 @@
+#pragma once
+// Screenshots of real widgets under Xvfb: render a widget the way its window's renderer draws it, save it as PNG and
+// read pixels back; plus waiting for a window to be shown and drawn.
+#include <gtkmm.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tamberlyne::testing {
+
+// Starts GTK (through gtkTestApplication) with the software renderer, so pixels are the same on every machine.
+// Call before anything else touches GTK.
+void ensureGtkWithSoftwareRenderer();
+
+// Runs the main loop until `done` is true or `timeoutMs` passed (a guard against a display that never maps
+// the window, not a timing condition); returns `done()`.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs everything pending, then waits for `frames` frames of `widget` to be drawn.
+void pumpFrames(Gtk::Widget& widget, int frames = 2);
+
+struct Rgba8 {
+  int r = 0, g = 0, b = 0, a = 0;
+};
+
+// One rendered image of a widget, as its window's renderer draws it.
+class WidgetImage {
+ public:
+  explicit WidgetImage(Gtk::Widget& widget);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Rgba8 pixel(int x, int y) const;  // straight alpha
+  bool savePng(const std::string& path) const;
+
+ private:
+  Glib::RefPtr<Gdk::Texture> texture_;
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// The rectangle of `widget` in `ancestor`'s coordinates.
+Gdk::Rectangle boundsIn(Gtk::Widget& widget, Gtk::Widget& ancestor);
+
+}  // namespace tamberlyne::testing
