@@ -1,9 +1,9 @@
 #include "updates/AppUpdateCoordinator.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "core/Logger.h"
+#include "updates/RemoteConfigUpdateSource.h"
 
 namespace tamberlyne::updates {
 namespace {
@@ -16,14 +16,15 @@ AppUpdateCoordinator::AppUpdateCoordinator(ForceUpdateGate& gate, UpdateConfigSo
     : gate_(gate), source_(source), running_(std::move(running)) {}
 
 AppUpdateCoordinator& AppUpdateCoordinator::shared() {
-  if (!installedCoordinator) {
-    TB_LOG_ERROR("AppUpdateCoordinator: used before start-up installed it");
-    std::abort();
-  }
-  return *installedCoordinator;
+  if (installedCoordinator) return *installedCoordinator;
+  static RemoteConfigUpdateSource source;
+  static AppUpdateCoordinator coordinator(ForceUpdateGate::shared(), source);
+  return coordinator;
 }
 
-void AppUpdateCoordinator::setShared(AppUpdateCoordinator* coordinator) { installedCoordinator = coordinator; }
+void AppUpdateCoordinator::setSharedForTesting(AppUpdateCoordinator* coordinator) {
+  installedCoordinator = coordinator;
+}
 
 void AppUpdateCoordinator::applyUpdateDecision(UpdateDecision decision) {
   auto controller = updaterController.lock();

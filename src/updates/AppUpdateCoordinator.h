@@ -16,10 +16,10 @@ class AppUpdateCoordinator final {
   AppUpdateCoordinator(ForceUpdateGate& gate, UpdateConfigSource& source,
                        RunningVersion running = RunningVersion::current());
 
-  // The one instance over the shared gate; start-up installs it (with the remote configuration as its source)
-  // before the launch task runs. Tests may install their own.
+  // The one instance, over the shared gate and the shared remote configuration, made on first use; or the one a
+  // test installed.
   static AppUpdateCoordinator& shared();
-  static void setShared(AppUpdateCoordinator* coordinator);
+  static void setSharedForTesting(AppUpdateCoordinator* coordinator);
 
   // Held weakly, like the gate's: without it no decision raises the gate.
   std::weak_ptr<Updater> updaterController;

@@ -5,6 +5,7 @@
 
 #include "core/Bundle.h"
 #include "core/Logger.h"
+#include "updates/RemoteConfigUpdateSource.h"
 
 namespace tamberlyne::updates {
 namespace {
@@ -64,6 +65,11 @@ UpdateDecision AppUpdatePolicy::evaluate(UpdateConfigSource& source, const Runni
   TB_LOG_INFO(std::string("[AppUpdatePolicy] belowMinimum=") + boolText(belowMinimum) +
               " belowLatest=" + boolText(belowLatest));
   return decide(belowMinimum, belowLatest, force, targets.optionalUpdateEnabled);
+}
+
+UpdateDecision AppUpdatePolicy::evaluate(core::RemoteConfigManager& manager) {
+  RemoteConfigUpdateSource source(manager);
+  return evaluate(source);
 }
 
 }  // namespace tamberlyne::updates

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/RemoteConfigManager.h"
 #include "updates/RunningVersion.h"
 #include "updates/UpdateConfigSource.h"
 #include "updates/UpdateDecision.h"
@@ -34,6 +35,8 @@ class AppUpdatePolicy {
 
   // Reads "force_update_enabled" and the update document, logs what it compares and returns the decision.
   static UpdateDecision evaluate(UpdateConfigSource& source, const RunningVersion& running = RunningVersion::current());
+  // The same over the shared remote configuration, as the launch task calls it.
+  static UpdateDecision evaluate(core::RemoteConfigManager& manager);
 };
 
 }  // namespace tamberlyne::updates

@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "FakeUpdateConfigSource.h"
+#include "UpdatesFakes.h"
 #include "TestSupport.h"
 #include "updates/AppUpdateCoordinator.h"
 
 namespace tamberlyne::updates {
 namespace {
-
-class FakeUpdater final : public Updater {
- public:
-  core::Published<bool>& canCheckForUpdates() override { return canCheck; }
-  void checkForUpdates() override { ++checks; }
-  core::Published<bool> canCheck{true};
-  int checks = 0;
-};
 
 class AppUpdateCoordinatorTest : public testing::TelemetryFixture {
  protected:

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "FakeUpdateConfigSource.h"
+#include "UpdatesFakes.h"
 #include "updates/AppUpdatePolicy.h"
 
 namespace tamberlyne::updates {

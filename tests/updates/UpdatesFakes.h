@@ -1,5 +1,6 @@
 #pragma once
 #include "updates/UpdateConfigSource.h"
+#include "updates/Updater.h"
 
 namespace tamberlyne::updates {
 
@@ -16,6 +17,14 @@ class FakeUpdateConfigSource final : public UpdateConfigSource {
   bool force = false;
   std::optional<std::string> downloadURL;
   int targetReads = 0;
+};
+
+class FakeUpdater final : public Updater {
+ public:
+  core::Published<bool>& canCheckForUpdates() override { return canCheck; }
+  void checkForUpdates() override { ++checks; }
+  core::Published<bool> canCheck{true};
+  int checks = 0;
 };
 
 }  // namespace tamberlyne::updates
