@@ -10,6 +10,15 @@ namespace tamberlyne::design {
 // The one stylesheet of the program's own widgets, generated from both palettes. Colour rules are scoped by the
 // root class of a themed window (`tb-light` / `tb-dark`), so switching a window's palette is a class swap. Every
 // class is prefixed `tb-` to stay clear of the stock theme's classes.
+//
+// Classes other views may use directly:
+//   tb-font-<role>          the font of a typography role (fontClass(), e.g. tb-font-title1, tb-font-textCaption)
+//   tb-text-primary, tb-text-secondary, tb-text-danger, tb-text-connection
+//                           text and symbolic-icon colour from textPrimary, textFieldSecondary, danger, vpnConnection
+//   tb-window-gradient      the branded gradient as a widget's own background (e.g. an in-tab page)
+//   tb-titlebar-clear       on a header bar of a branded window: lets the window's gradient show through
+// The controls in design/gtk set their own classes (tb-btn-*, tb-field-*, tb-card, tb-alert-card, tb-picker,
+// tb-divider, tb-icon-tile, tb-logo-*).
 class StyleSheet {
  public:
   static constexpr std::string_view kLightClass = "tb-light";

@@ -222,6 +222,17 @@ TEST_F(DesignControlsTest, PillToggleLookFollowsValueAndDisabledFlag) {
   EXPECT_EQ(toggle->currentLook().opacity, 0.5);
   EXPECT_EQ(toggle->knobPosition(), 1);  // still shows the value
   EXPECT_TRUE(reported.empty());  // changes from code are not reported
+
+  toggle->tap();  // disabled: nothing happens
+  EXPECT_TRUE(toggle->isOn());
+  EXPECT_TRUE(reported.empty());
+  toggle->setDisabled(false);
+  toggle->tap();
+  EXPECT_FALSE(toggle->isOn());
+  EXPECT_EQ(reported, std::vector<bool>{false});
+  EXPECT_GT(toggle->knobPosition(), 0.5);  // the knob slides; it has not jumped
+  testing::pumpUntil([&] { return toggle->knobPosition() == 0; }, 2000);
+  EXPECT_EQ(toggle->knobPosition(), 0);
 }
 
 TEST_F(DesignControlsTest, IconTileAndLogoMark) {

@@ -34,7 +34,10 @@ using ButtonType = TamberlyneAppButton::ButtonType;
 // Widgets the checks look at, filled in by the gallery's factory.
 struct Probes {
   TamberlyneAppButton* primary = nullptr;
+  TamberlyneAppButton* ownDisabledPrimary = nullptr;
+  TamberlyneAppButton* boxDisabledPrimary = nullptr;
   TamberlyneTextField* focusedField = nullptr;
+  TamberlyneTextField* disabledField = nullptr;  // also given the focus look: disabled must win
   std::vector<GlassPillToggle*> toggles;
 };
 
@@ -61,7 +64,11 @@ Gtk::Widget& buttonRow(ButtonType type, const Glib::ustring& title, Probes& prob
     auto* button = Gtk::make_managed<TamberlyneAppButton>(title, type, CustomWidth::fixed(130), 38, s == "disabled");
     if (s == "pressed") button->set_state_flags(Gtk::StateFlags::ACTIVE, false);
     if (s == "hover") button->set_state_flags(Gtk::StateFlags::PRELIGHT, false);
-    if (s == "normal" && type == ButtonType::primaryLarge) probes.primary = button;
+    if (type == ButtonType::primaryLarge) {
+      if (s == "normal") probes.primary = button;
+      if (s == "disabled") probes.ownDisabledPrimary = button;
+      if (s == "in disabled box") probes.boxDisabledPrimary = button;
+    }
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
     column->append(caption(state));
     column->append(*button);
@@ -80,7 +87,11 @@ Gtk::Widget& fieldRow(TamberlyneTextFieldType type, Probes& probes) {
     auto* field = Gtk::make_managed<TamberlyneTextField>(type, "Enter address", title);
     field->set_size_request(200, -1);
     if (s != "placeholder") field->setText("tamberlyne.org");
-    if (s == "disabled") field->set_sensitive(false);
+    if (s == "disabled") {
+      field->set_sensitive(false);
+      field->row().set_state_flags(Gtk::StateFlags::FOCUS_WITHIN, false);
+      if (type == TamberlyneTextFieldType::launcherAddress) probes.disabledField = field;
+    }
     if (s == "focused" && type == TamberlyneTextFieldType::launcherAddress) probes.focusedField = field;
     if (s == "focused" && type == TamberlyneTextFieldType::browserAddress) {
       field->row().set_state_flags(Gtk::StateFlags::FOCUS_WITHIN, false);
@@ -200,6 +211,9 @@ Rgba8 over(const Color& top, const Color& bottom) {
   return {mix(top.red, bottom.red), mix(top.green, bottom.green), mix(top.blue, bottom.blue), 255};
 }
 Rgba8 opaque(const Color& c) { return {channel(c.red), channel(c.green), channel(c.blue), 255}; }
+Rgba8 over(const Color& top, const Rgba8& bottom) {
+  return over(top, Color{bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0, 1});
+}
 
 void expectPixel(const Rgba8& actual, const Rgba8& expected, const std::string& what, int tolerance = 3) {
   EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
@@ -268,6 +282,26 @@ TEST_P(DesignGalleryTest, EveryControlInEveryStateReachesTheScreen) {
   // Its fill just inside the outline is the control surface.
   expectPixel(image.pixel(field.get_x() + field.get_width() / 2, field.get_y() + 2), opaque(theme.surfaceControl()),
               "field fill");
+
+  // A disabled field with the focus look: the disabled fill over the window, the disabled outline over that fill.
+  const auto off = testing::boundsIn(probes.disabledField->row(), window);
+  const int middle = off.get_x() + off.get_width() / 2;
+  const Rgba8 behind = image.pixel(middle, off.get_y() - 3);
+  const Rgba8 fill = image.pixel(middle, off.get_y() + 2);
+  expectPixel(fill, over(theme.surfaceControl().withOpacity(0.7), behind), "disabled field fill");
+  expectPixel(image.pixel(middle, off.get_y()), over(theme.strokeControl().withOpacity(0.6), fill),
+              "disabled field border wins over focus");
+
+  // Disabled by its own flag the primary button is its fill at 0.85 under 0.6 opacity; disabled by its container
+  // it keeps the normal fill.
+  const Color blue = *Color::fromHex("0088FF");
+  const auto own = testing::boundsIn(*probes.ownDisabledPrimary, window);
+  const int ownY = own.get_y() + own.get_height() / 2;
+  expectPixel(image.pixel(own.get_x() + own.get_height() / 2, ownY),
+              over(blue.withOpacity(0.85 * 0.6), image.pixel(own.get_x() - 3, ownY)), "own-disabled primary");
+  const auto inBox = testing::boundsIn(*probes.boxDisabledPrimary, window);
+  expectPixel(image.pixel(inBox.get_x() + inBox.get_height() / 2, inBox.get_y() + inBox.get_height() / 2),
+              opaque(blue), "primary in a disabled container");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DesignGalleryTest, ::testing::Values(AppearanceMode::light, AppearanceMode::dark),

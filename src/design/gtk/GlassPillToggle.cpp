@@ -31,16 +31,18 @@ GlassPillToggle::GlassPillToggle(bool isOn, bool isDisabled, Color outerCircleCo
   fromKnob_ = toKnob_ = isOn_ ? 1 : 0;
   click_ = Gtk::GestureClick::create();
   click_->set_button(GDK_BUTTON_PRIMARY);
-  click_->signal_released().connect([this](int, double, double) {
-    if (isDisabled_) return;
-    setOn(!isOn_);
-    toggled_.emit(isOn_);
-  });
+  click_->signal_released().connect([this](int, double, double) { tap(); });
   add_controller(click_);
 }
 
 GlassPillToggle::~GlassPillToggle() {
   if (tickId_ != 0) remove_tick_callback(tickId_);
+}
+
+void GlassPillToggle::tap() {
+  if (isDisabled_) return;
+  setOn(!isOn_);
+  toggled_.emit(isOn_);
 }
 
 void GlassPillToggle::setOn(bool isOn) {

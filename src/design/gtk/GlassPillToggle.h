@@ -24,6 +24,8 @@ class GlassPillToggle : public Gtk::Widget {
 
   // Emitted with the new value after a click flipped it. A caller that refuses the change sets it back with setOn.
   sigc::signal<void(bool)>& signalToggled() { return toggled_; }
+  // What a click does: an enabled toggle flips and reports the new value; a disabled one does nothing.
+  void tap();
 
   // What is drawn now; mid-animation it lies between the old and the new look.
   PillToggleLook currentLook() const;
