@@ -54,6 +54,7 @@ class BrowserE2EFixture : public ::testing::Test {
   core::GLibMainLoop loop_;
   testing::RecordingAnalyticsClient analytics_;
   testing::RecordingCrashReporter crashReporter_;
+  testing::CapturingLogSink logs_;
   core::CrashReportingManager crashManager_{crashReporter_};
   testing::TempDir dir_;
   TestCertificate certificate_ = TestCertificate::generate(dir_.path() / "tls");

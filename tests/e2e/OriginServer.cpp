@@ -137,6 +137,13 @@ void OriginServer::install(httplib::Server& server, const std::string& scheme) {
     response.set_content(html("<title>popup</title>", "<a id=\"open\" href=\"/opened\" target=\"_blank\">open</a>"),
                          "text/html");
   });
+  server.Get("/flood", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(
+        html("<title>flood</title>",
+             "<a id=\"open\" href=\"#\" onclick=\"for (let i = 0; i < 100; i++) window.open('/opened?n=' + i); "
+             "return false;\">flood</a>"),
+        "text/html");
+  });
   server.Get("/opened", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(html("<title>opened</title>", "opened"), "text/html");
   });

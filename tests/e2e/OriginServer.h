@@ -36,6 +36,7 @@ struct TestCertificate {
 //   /echo       title "cookie=<Cookie header>;storage=<localStorage tab>"
 //   /page       a page with an icon link (/icon.png) and an image (/sub.png); title "page"
 //   /popup      a page with a link (id "open") to /opened in a new window; title "popup"
+//   /flood      a page whose link (id "open") asks for 100 windows at once; title "flood"
 //   /opened     title "opened"
 //   /webrtc     title "webrtc=<typeof RTCPeerConnection>"
 //   /loop       a redirect to itself

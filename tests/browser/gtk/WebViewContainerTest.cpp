@@ -1,0 +1,115 @@
+// The tab view host's deferred loads: the first load of a web view that never showed a page, and the pending
+// address of a burned tab, each on the next main-loop turn; the pending address only once.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "FakeWebEngine.h"
+#include "TestSupport.h"
+#include "browser/BrowserWindowState.h"
+#include "browser/TabNavigationDelegate.h"
+#include "browser/gtk/WebViewContainer.h"
+#include "proxy/ListAuthProxyProvider.h"
+
+namespace tamberlyne::browser::gtk {
+namespace {
+
+using testing::FakeWebView;
+
+class WebViewContainerTest : public testing::TelemetryFixture {
+ protected:
+  void SetUp() override { ASSERT_TRUE(gtk_init_check()) << "needs a display (run under xvfb-run)"; }
+
+  BrowserWindowState& open(bool proxied) {
+    proxy::ProxyPoolService pool;
+    if (proxied) {
+      std::vector<proxy::AuthProxy> proxies{{core::Uuid::random(), "127.0.0.1", 1001, "a", "pa"},
+                                            {core::Uuid::random(), "127.0.0.1", 1002, "b", "pb"}};
+      pool.setProvider(std::make_unique<proxy::ListAuthProxyProvider>(proxies, proxy::ProxyRotationType::linear));
+    }
+    state = BrowserWindowState::create(
+        engine, sessions, std::move(pool),
+        {.proxyType = proxied ? proxy::ProxyType::proxy(proxy::ProxySource::custom()) : proxy::ProxyType::local(),
+         .initialURL = *Url::parse("about:blank")});
+    return *state;
+  }
+  void host() {
+    container = std::make_unique<WebViewContainer>(state, [this](const Url& url) { opened.push_back(url); });
+  }
+  FakeWebView& viewOf(TabModel& tab) { return dynamic_cast<FakeWebView&>(tab.webView()); }
+
+  testing::FakeWebEngine engine;
+  SessionManager sessions{20};
+  std::shared_ptr<BrowserWindowState> state;
+  std::unique_ptr<WebViewContainer> container;
+  std::vector<Url> opened;
+};
+
+TEST_F(WebViewContainerTest, InitialLoadRunsOnTheNextTurnWhenTheViewShowsNoPageAndOnEveryShowing) {
+  auto& window = open(false);
+  TabModel* first = window.addTab(Url::parse("https://a.example/"));
+  TabModel* second = window.addTab(Url::parse("https://b.example/"));
+  host();
+  ASSERT_EQ(viewOf(*second).loads.size(), 1u);  // the tab's own load on construction
+  loop.runUntilIdle();
+  EXPECT_EQ(viewOf(*second).loads.size(), 2u);  // the shown tab's view has no page yet
+
+  window.selectedTabID.set(first->id());
+  EXPECT_EQ(viewOf(*first).loads.size(), 1u);  // deferred, not inside the showing
+  loop.runUntilIdle();
+  ASSERT_EQ(viewOf(*first).loads.size(), 2u);
+  EXPECT_EQ(viewOf(*first).loads.back().absoluteString(), "https://a.example/");
+
+  viewOf(*second).setURL("https://elsewhere.example/");
+  window.selectedTabID.set(second->id());
+  loop.runUntilIdle();
+  EXPECT_EQ(viewOf(*second).loads.size(), 2u);  // a view with a page gets no initial load, whatever the text says
+}
+
+TEST_F(WebViewContainerTest, BlankAddressesNeedNoInitialLoad) {
+  auto& window = open(false);
+  TabModel* tab = window.addTab(Url::parse("https://a.example/"));
+  for (const std::string text : {"", "   ", "\n", " about:blank ", "about:blank"}) {
+    tab->addressText.set(text);
+    EXPECT_FALSE(needsInitialLoad(tab->webView(), *tab)) << "'" << text << "'";
+  }
+  tab->addressText.set("https://a.example/");
+  EXPECT_TRUE(needsInitialLoad(tab->webView(), *tab));
+}
+
+TEST_F(WebViewContainerTest, APendingAddressAfterABurnIsLoadedOnceIntoTheNewView) {
+  auto& window = open(true);
+  TabModel* burned = window.addTab(Url::parse("https://a.example/"));
+  TabModel* other = window.addTab(Url::parse("https://b.example/"));
+  window.selectedTabID.set(burned->id());
+  host();
+  loop.runUntilIdle();
+  viewOf(*burned).setURL("https://a.example/");
+
+  window.burnProxyAndReload(burned->id());
+  FakeWebView& fresh = viewOf(*burned);
+  EXPECT_FALSE(burned->pendingURL().has_value());  // taken at once by the container
+  EXPECT_TRUE(fresh.loads.empty());                 // loaded on the next turn
+  burned->addressText.set("https://typed.example/");  // the taken address is loaded, not the text of that moment
+  loop.runUntilIdle();
+  ASSERT_EQ(fresh.loads.size(), 1u);
+  EXPECT_EQ(fresh.loads.front().absoluteString(), "https://a.example/");
+
+  fresh.setURL("https://a.example/");
+  window.selectedTabID.set(other->id());
+  window.selectedTabID.set(burned->id());
+  loop.runUntilIdle();
+  EXPECT_EQ(fresh.loads.size(), 1u);
+}
+
+TEST_F(WebViewContainerTest, TheShownTabsNewWindowRequestsGoToTheContainersCallback) {
+  auto& window = open(false);
+  TabModel* tab = window.addTab(Url::parse("https://a.example/"));
+  host();
+  ASSERT_TRUE(tab->navigationDelegate().onOpenInNewTab());
+  tab->navigationDelegate().onOpenInNewTab()(*Url::parse("https://popup.example/"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened.front().absoluteString(), "https://popup.example/");
+}
+
+}  // namespace
+}  // namespace tamberlyne::browser::gtk

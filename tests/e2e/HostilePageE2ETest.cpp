@@ -1,0 +1,72 @@
+// Hostile or broken pages leave the program responsive and the window's books straight: a page asking for a
+// hundred windows, a web process that dies. Also the snapshot of a real page.
+#include <gtest/gtest.h>
+#include <webkit/webkit.h>
+
+#include "BrowserE2EFixture.h"
+#include "MainContextWait.h"
+#include "browser/gtk/WebKitWebViewAdapter.h"
+
+namespace tamberlyne::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HostilePageE2ETest : public BrowserE2EFixture {
+ protected:
+  WebKitWebView* webKitView(browser::TabModel& tab) {
+    auto* adapter = dynamic_cast<browser::gtk::WebKitWebViewAdapter*>(&tab.webView());
+    return adapter ? adapter->webKitView() : nullptr;
+  }
+  void runScript(browser::TabModel& tab, const char* script) {
+    webkit_web_view_evaluate_javascript(webKitView(tab), script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+};
+
+TEST_F(HostilePageE2ETest, AWindowFloodNeverOutgrowsTheSlotsAndEveryOpenedTabKeepsToItsProxy) {
+  auto& state = openWindow({.proxies = {authProxy(proxyA_), authProxy(proxyB_), authProxy(proxyC_)}});
+  ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/flood"), "flood"), "flood");
+  origin_.clear();
+  runScript(tab(0), "document.getElementById('open').click();");
+  ASSERT_TRUE(runUntil([&] { return state.tabs.get().size() > 1; }, 10s));
+  runFor(2s);  // let the flood play out
+  const auto tabCount = static_cast<std::int64_t>(state.tabs.get().size());
+  EXPECT_LE(tabCount, 20);
+  EXPECT_EQ(sessions_.activeSessions.get(), tabCount);
+  for (const auto& peer : peers()) EXPECT_NE(peer, kDirectAddress);
+
+  while (state.tabs.get().size() > 1) state.closeTab(state.tabs.get().back()->id());
+  EXPECT_EQ(sessions_.activeSessions.get(), 1);
+}
+
+TEST_F(HostilePageE2ETest, ADeadWebProcessIsReportedOnceAndTheTabLoadsAgain) {
+  openWindow({.proxies = {authProxy(proxyA_)}});
+  auto& crashed = tab(0);
+  ASSERT_EQ(loadForTitle(crashed, origin_.httpUrl("/page"), "page"), "page");
+  webkit_web_view_terminate_web_process(webKitView(crashed));
+  ASSERT_TRUE(runUntil([&] { return !crashReporter_.nonFatals.empty(); }, 10s));
+  runFor(300ms);
+  ASSERT_EQ(crashReporter_.nonFatals.size(), 1u);
+  EXPECT_NE(crashReporter_.nonFatals.front().localizedDescription.find("terminated for tab " + crashed.id().toString()),
+            std::string::npos);
+  EXPECT_EQ(loadForTitle(crashed, origin_.httpUrl("/echo"), "cookie"), "cookie=;storage=");
+}
+
+TEST_F(HostilePageE2ETest, TheSelectedTabsSnapshotIsAPng) {
+  auto& state = openWindow({.proxies = {authProxy(proxyA_)}});
+  ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/page"), "page"), "page");
+  std::optional<browser::PngBytes> saved;
+  state.setScreenshotSaver([&](browser::BrowserWindowState&, const browser::PngBytes& png) { saved = png; });
+  state.takeScreenshot();
+  ASSERT_TRUE(runUntil([&] { return saved.has_value(); }, 10s));
+  GBytes* bytes = g_bytes_new(saved->data(), saved->size());
+  GdkTexture* texture = gdk_texture_new_from_bytes(bytes, nullptr);
+  g_bytes_unref(bytes);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_GT(gdk_texture_get_width(texture), 100);
+  EXPECT_GT(gdk_texture_get_height(texture), 100);
+  g_object_unref(texture);
+}
+
+}  // namespace
+}  // namespace tamberlyne::e2e
