@@ -44,13 +44,15 @@ class Writer {
   std::ostringstream out_;
 };
 
-// Rules that depend on the palette, written once per root class.
+// Rules that depend on the palette, written once per root class, and once without one (empty `root`) for widgets
+// outside any themed root, which take the light palette. Every scoped rule is more specific than its unscoped twin.
 void writePalette(Writer& w, const std::string& root, const AppTheme& theme, const AppTypography& typography,
                   bool dark) {
-  const std::string s = "." + root + " ";
+  const std::string s = root.empty() ? "" : "." + root + " ";
   const auto& g = windowBackgroundGradient(dark).stops;
-  w.rule("window." + std::string(StyleSheet::kBrandedClass) + "." + root + ", " + s + ".tb-window-gradient, ." +
-             root + ".tb-window-gradient",
+  w.rule(root.empty() ? std::string(".tb-window-gradient")
+                      : "window." + std::string(StyleSheet::kBrandedClass) + "." + root + ", " + s +
+                            ".tb-window-gradient, ." + root + ".tb-window-gradient",
          "background-image: linear-gradient(to bottom right, " + g[0].css() + ", " + g[1].css() + ", " +
              g[2].css() + ");");
 
@@ -147,6 +149,7 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
          "transition: background-color 120ms ease-in-out, border-color 120ms ease-in-out;");
   w.rule(".tb-icon-tile image", "-gtk-icon-size: 14px; font-weight: 600;");
 
+  writePalette(w, "", light, typography, false);
   writePalette(w, std::string(kLightClass), light, typography, false);
   writePalette(w, std::string(kDarkClass), dark, typography, true);
   return w.text();

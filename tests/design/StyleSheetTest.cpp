@@ -55,6 +55,15 @@ TEST_F(StyleSheetTest, PaletteRulesAreScopedByRootClass) {
             std::string::npos);
 }
 
+TEST_F(StyleSheetTest, WidgetsOutsideAnyRootTakeTheLightPalette) {
+  const std::string lightCard =
+      "background-color: " + light.surfaceCard().css() + "; border-color: " + light.strokeCard().css() + ";";
+  EXPECT_EQ(rule(".tb-card, .tb-alert-card"), lightCard);
+  EXPECT_EQ(rule(".tb-text-primary"), "color: " + light.textPrimary().css() + ";");
+  // The scoped rules come later, so a themed root always overrides the fallback.
+  EXPECT_LT(css.find(".tb-card, .tb-alert-card {"), css.find(".tb-dark .tb-card, .tb-dark .tb-alert-card {"));
+}
+
 TEST_F(StyleSheetTest, DisabledFieldRuleComesAfterFocus) {
   for (const std::string root : {".tb-light", ".tb-dark"}) {
     for (const std::string kind : {".tb-field-launcher", ".tb-field-browser"}) {
