@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,7 @@ Tinyproxy::Tinyproxy(const std::filesystem::path& folder, Options options) : opt
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
       ::setpgid(0, 0);
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // even a crashed test leaves no proxy behind
       const char* argv[] = {"tinyproxy", "-d", "-c", configFile.c_str(), nullptr};
       ::execvp("tinyproxy", const_cast<char* const*>(argv));
       ::_exit(127);

@@ -205,11 +205,10 @@ gboolean WebKitWebViewAdapter::handleLoadFailedWithTlsErrors(WebKitWebView*, con
 
 gboolean WebKitWebViewAdapter::handleAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
                                                   WebKitWebViewAdapter* self) {
-  AuthChallenge challenge{static_cast<bool>(webkit_authentication_request_is_for_proxy(request)),
-                          static_cast<bool>(webkit_authentication_request_is_retry(request)),
-                          webkit_authentication_request_get_host(request) ? webkit_authentication_request_get_host(request)
-                                                                          : "",
-                          static_cast<std::uint16_t>(webkit_authentication_request_get_port(request))};
+  const char* host = webkit_authentication_request_get_host(request);
+  const AuthChallenge challenge{static_cast<bool>(webkit_authentication_request_is_for_proxy(request)),
+                                static_cast<bool>(webkit_authentication_request_is_retry(request)), host ? host : "",
+                                static_cast<std::uint16_t>(webkit_authentication_request_get_port(request))};
   const AuthAnswer answer = self->onAuthenticationChallenge ? self->onAuthenticationChallenge(challenge)
                                                             : AuthAnswer::defaultHandling();
   switch (answer.disposition) {
