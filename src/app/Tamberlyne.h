@@ -1,0 +1,41 @@
+#pragma once
+#include <gtkmm.h>
+
+#include <memory>
+
+#include "app/AppStartup.h"
+#include "browser/SessionManager.h"
+#include "core/GLibMainLoop.h"
+#include "core/gtk/AppDelegate.h"
+#include "design/ThemeManager.h"
+#include "design/gtk/GtkAppearanceHost.h"
+
+namespace tamberlyne::app {
+
+// The application object: creates the process-wide services in their fixed order, configures telemetry, starts the
+// launch task and queues the first window. Owns the theme manager, the session manager and the updater for the run.
+// Ownership: this object owns every service it creates; the window manager owns the windows.
+class Tamberlyne {
+ public:
+  explicit Tamberlyne(Glib::RefPtr<Gtk::Application> application);
+  ~Tamberlyne();
+
+  design::ThemeManager& themeManager() { return *themeManager_; }
+  browser::SessionManager& sessionManager() { return *sessionManager_; }
+
+ private:
+  void installActions();
+  StartupServices startupServices();
+  void terminate();
+
+  Glib::RefPtr<Gtk::Application> application_;
+  core::GLibMainLoop mainLoop_;
+  std::unique_ptr<core::gtk::AppDelegate> appDelegate_;
+  std::unique_ptr<core::KeyValueStoring> preferences_;
+  std::unique_ptr<design::gtk::GtkAppearanceHost> appearanceHost_;
+  std::unique_ptr<design::ThemeManager> themeManager_;
+  std::unique_ptr<browser::SessionManager> sessionManager_;
+  std::unique_ptr<AppStartup> startup_;
+};
+
+}  // namespace tamberlyne::app
