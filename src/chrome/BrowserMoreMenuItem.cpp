@@ -1,29 +1,21 @@
 #include "chrome/BrowserMoreMenuItem.h"
 
-#include <utility>
+#include "chrome/EnumNames.h"
 
 namespace tamberlyne::chrome {
 namespace {
 
-constexpr std::array<std::pair<BrowserMoreMenuItem, std::string_view>, 2> kMoreNames{{
+constexpr EnumNameTable<BrowserMoreMenuItem, 2> kNames{{
     {BrowserMoreMenuItem::contactUs, "contactUs"},
     {BrowserMoreMenuItem::twitter, "twitter"},
 }};
 
 }  // namespace
 
-std::string_view toString(BrowserMoreMenuItem item) {
-  for (const auto& [value, name] : kMoreNames) {
-    if (value == item) return name;
-  }
-  return {};
-}
+std::string_view toString(BrowserMoreMenuItem item) { return nameOf(kNames, item); }
 
 std::optional<BrowserMoreMenuItem> browserMoreMenuItemFromString(std::string_view name) {
-  for (const auto& [value, text] : kMoreNames) {
-    if (text == name) return value;
-  }
-  return std::nullopt;
+  return valueNamed(kNames, name);
 }
 
 }  // namespace tamberlyne::chrome

@@ -1,12 +1,11 @@
 #include "chrome/BrowserToolbarAction.h"
 
-#include <array>
-#include <utility>
+#include "chrome/EnumNames.h"
 
 namespace tamberlyne::chrome {
 namespace {
 
-constexpr std::array<std::pair<BrowserToolbarAction, std::string_view>, 9> kNames{{
+constexpr EnumNameTable<BrowserToolbarAction, 9> kNames{{
     {BrowserToolbarAction::back, "back"},
     {BrowserToolbarAction::forward, "forward"},
     {BrowserToolbarAction::reload, "reload"},
@@ -20,18 +19,10 @@ constexpr std::array<std::pair<BrowserToolbarAction, std::string_view>, 9> kName
 
 }  // namespace
 
-std::string_view toString(BrowserToolbarAction action) {
-  for (const auto& [value, name] : kNames) {
-    if (value == action) return name;
-  }
-  return {};
-}
+std::string_view toString(BrowserToolbarAction action) { return nameOf(kNames, action); }
 
 std::optional<BrowserToolbarAction> browserToolbarActionFromString(std::string_view name) {
-  for (const auto& [value, text] : kNames) {
-    if (text == name) return value;
-  }
-  return std::nullopt;
+  return valueNamed(kNames, name);
 }
 
 }  // namespace tamberlyne::chrome

@@ -27,10 +27,7 @@ struct MenuItemConfiguration {
   nlohmann::ordered_json toJSON() const;
 };
 
-// Remote-configuration key whose default is the built-in list; registered for completeness, never read back.
-inline constexpr const char* kMenuConfigKey = "menu_config";
-
-// The default text of "menu_config": {"schemaVersion": 1, "items": [...]} pretty-printed with two blanks per level,
+// The default text of "menu_config" (registered at start-up, never read back): {"schemaVersion": 1, "items": [...]} pretty-printed with two blanks per level,
 // no line feed at the end.
 std::string menuConfigDefaultJSON();
 

@@ -25,9 +25,11 @@ class AppUpdateCoordinator final {
   std::weak_ptr<Updater> updaterController;
 
   void applyUpdateDecision(UpdateDecision decision);
+  // Fills the gate with the running and the required version (the minimum pair or the latest pair) and the manual
+  // download address, then raises it. Only for a blocking decision while the updater is registered.
+  void activateForcedUpdateGate(bool useMinimum, std::string_view reason);
 
  private:
-  void activateForcedUpdateGate(bool useMinimum, std::string_view reason);
 
   ForceUpdateGate& gate_;
   UpdateConfigSource& source_;

@@ -11,7 +11,6 @@ CheckForUpdatesViewModel::CheckForUpdatesViewModel(std::shared_ptr<Updater> upda
 
 CheckForUpdatesViewModel::~CheckForUpdatesViewModel() {
   *alive_ = false;
-  cancellable_.disconnect();
 }
 
 void CheckForUpdatesViewModel::deliver(bool value) {

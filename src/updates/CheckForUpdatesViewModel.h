@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "core/Published.h"
+#include "core/ScopedConnection.h"
 #include "updates/Updater.h"
 
 namespace tamberlyne::updates {
@@ -24,7 +25,7 @@ class CheckForUpdatesViewModel final {
   void deliver(bool value);
 
   std::shared_ptr<Updater> updater_;
-  sigc::connection cancellable_;
+  core::ScopedConnection cancellable_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
