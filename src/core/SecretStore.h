@@ -1,0 +1,35 @@
+#pragma once
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace tamberlyne::core {
+
+// Where the user's account key lives. It is never kept in the preferences file, and nothing reading it may log it.
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+  // The stored key, as stored; none when nothing is stored or the store cannot be reached.
+  virtual std::optional<std::string> accountKey() const = 0;
+  // Stores the key; an empty key removes it. False when the store cannot be reached.
+  virtual bool setAccountKey(const std::string& key) = 0;
+
+  // The process's store over the Secret Service, made on first use; tests may install their own.
+  static SecretStore& standard();
+  static void setStandardForTesting(SecretStore* store);
+};
+
+// The account key in the desktop's Secret Service (libsecret), in the default collection. Calls are blocking
+// D-Bus round trips; without a running Secret Service the key reads as none and one error line says why.
+class LibsecretSecretStore final : public SecretStore {
+ public:
+  std::optional<std::string> accountKey() const override;
+  bool setAccountKey(const std::string& key) override;
+
+ private:
+  void reportUnavailable(const char* what, const std::string& reason) const;
+  // One line per stretch of unavailability, not one per read.
+  mutable std::atomic<bool> unavailableReported_{false};
+};
+
+}  // namespace tamberlyne::core

@@ -1,0 +1,108 @@
+#include "proxy/PremiumProxyRepository.h"
+
+#include <algorithm>
+
+#include "core/CrashReportingManager.h"
+#include "core/Logger.h"
+#include "core/MainLoop.h"
+#include "core/ServicesConfig.h"
+#include "core/Text.h"
+#include "proxy/PremiumProxyPayload.h"
+
+namespace tamberlyne::proxy {
+
+PremiumProxyRepository::PremiumProxyRepository(ProxyService& service, core::SecretStore& secrets)
+    : service_(service), secrets_(secrets) {}
+
+PremiumProxyRepository::~PremiumProxyRepository() { shutdown(); }
+
+PremiumProxyRepository& PremiumProxyRepository::shared() {
+  static ProxyService service(core::APIClient::shared(), core::ServicesConfig::current().premiumServiceBaseURL);
+  static PremiumProxyRepository repository(service, core::SecretStore::standard());
+  return repository;
+}
+
+void PremiumProxyRepository::refreshPremiumProxies(std::function<void()> done) {
+  const std::uint64_t generation = ++generation_;  // any refresh still running is overtaken
+  const auto key = secrets_.accountKey();
+  if (!key || core::isBlank(*key)) {
+    proxies.set({});
+    // An overtaken fetch will never clear the flag, so a blank key does.
+    if (isLoading.get()) isLoading.set(false);
+    if (done) done();
+    return;
+  }
+  isLoading.set(true);
+  std::weak_ptr<bool> alive = alive_;
+  workers_.emplace(generation, std::thread([this, alive, generation, key = *key, done = std::move(done)] {
+                     FetchOutcome outcome = service_.getPremiumProxies(key);
+                     core::mainLoop().post([this, alive, generation, outcome = std::move(outcome), done]() mutable {
+                       if (alive.expired()) return;
+                       finish(generation, std::move(outcome), done);
+                     });
+                   }));
+}
+
+void PremiumProxyRepository::finish(std::uint64_t generation, FetchOutcome outcome,
+                                    const std::function<void()>& done) {
+  joinWorker(generation);
+  if (generation == generation_) {
+    publish(std::move(outcome));
+    isLoading.set(false);
+  }
+  if (done) done();
+}
+
+void PremiumProxyRepository::publish(FetchOutcome outcome) {
+  if (auto* failure = std::get_if<core::ServiceFailure>(&outcome)) {
+    proxies.set({});
+    TB_LOG_WARNING("PremiumProxyRepository: fetch failed (silent) - " + core::description(*failure));
+    return;
+  }
+  auto decoded = decodePremiumPayload(std::get<std::string>(outcome), PremiumPayloadCipherSettings::fromServicesConfig());
+  if (auto* error = std::get_if<PremiumProxyDecryptError>(&decoded)) return fail(*error);
+  auto& rows = std::get<std::vector<DecryptedPremiumProxy>>(decoded);
+  if (rows.empty()) return fail(PremiumProxyDecryptError::emptyProxyList);
+  proxies.set(std::move(rows));
+  TB_LOG_INFO("PremiumProxyRepository: fetched " + std::to_string(proxies.get().size()) + " premium proxy row(s)");
+}
+
+void PremiumProxyRepository::fail(PremiumProxyDecryptError error) {
+  proxies.set({});
+  if (error == PremiumProxyDecryptError::emptyProxyList) {
+    TB_LOG_INFO("PremiumProxyRepository: no premium proxies are allocated to this account");
+    return;
+  }
+  TB_LOG_ERROR("PremiumProxyRepository: payload decode/decrypt failed unexpectedly - " + description(error));
+  core::CrashReportingManager::shared().recordNonFatal(core::NonFatalError{
+      "PremiumProxyDecryptError", static_cast<std::int64_t>(error), description(error), {}});
+}
+
+std::vector<AuthProxy> PremiumProxyRepository::premiumAuthProxies() const {
+  std::vector<AuthProxy> result;
+  result.reserve(proxies.get().size());
+  for (const auto& row : proxies.get()) {
+    const auto port = std::clamp<std::int64_t>(row.port, 0, 65535);
+    result.push_back(AuthProxy{core::Uuid::random(), row.ipAddress, static_cast<std::uint16_t>(port), row.username,
+                               row.password});
+  }
+  return result;
+}
+
+void PremiumProxyRepository::joinWorker(std::uint64_t generation) {
+  auto it = workers_.find(generation);
+  if (it == workers_.end()) return;
+  if (it->second.joinable()) it->second.join();  // it has posted its result: nothing is left for it to do
+  workers_.erase(it);
+}
+
+void PremiumProxyRepository::shutdown() {
+  alive_ = std::make_shared<bool>(true);  // results already posted find their token expired
+  ++generation_;
+  for (auto& [generation, worker] : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+  workers_.clear();
+}
+
+}  // namespace tamberlyne::proxy

@@ -1,0 +1,69 @@
+#pragma once
+// Helpers for the premium-proxy tests: an in-memory secret store and a main loop that lets a test wait, without
+// sleeping, until worker threads have posted their results.
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/MainLoop.h"
+#include "core/SecretStore.h"
+#include "core/ServicesConfig.h"
+#include "core/VirtualMainLoop.h"
+
+namespace tamberlyne::testing {
+
+class MemorySecretStore final : public core::SecretStore {
+ public:
+  std::optional<std::string> accountKey() const override { return key; }
+  bool setAccountKey(const std::string& value) override {
+    key = value.empty() ? std::nullopt : std::optional<std::string>(value);
+    return true;
+  }
+  std::optional<std::string> key;
+};
+
+// Forwards to a virtual loop and counts posts, so a test can wait for a worker's hand-off and then drain the loop.
+class PostCountingLoop final : public core::MainLoop {
+ public:
+  explicit PostCountingLoop(core::VirtualMainLoop& inner) : inner_(inner) { core::setMainLoop(this); }
+  ~PostCountingLoop() override { core::setMainLoop(&inner_); }
+
+  void post(Job job) override {
+    inner_.post(std::move(job));
+    std::lock_guard lock(mutex_);
+    ++posts_;
+    posted_.notify_all();
+  }
+  core::TimerHandle postAfter(std::chrono::milliseconds delay, Job job) override {
+    return inner_.postAfter(delay, std::move(job));
+  }
+  // Waits until `count` posts have arrived in total, then runs everything posted.
+  void runAfterPosts(std::size_t count) {
+    {
+      std::unique_lock lock(mutex_);
+      posted_.wait(lock, [&] { return posts_ >= count; });
+    }
+    inner_.runUntilIdle();
+  }
+
+ private:
+  core::VirtualMainLoop& inner_;
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::size_t posts_ = 0;
+};
+
+// Installs premium payload settings for one test and restores the previous ones.
+class ScopedServicesConfig {
+ public:
+  explicit ScopedServicesConfig(core::ServicesConfig config) : previous_(core::ServicesConfig::current()) {
+    core::ServicesConfig::setCurrent(std::move(config));
+  }
+  ~ScopedServicesConfig() { core::ServicesConfig::setCurrent(previous_); }
+
+ private:
+  core::ServicesConfig previous_;
+};
+
+}  // namespace tamberlyne::testing
