@@ -1,6 +1,6 @@
 #include "updates/FeedUpdater.h"
 
-#include "core/Bundle.h"
+#include "core/AppUpdateConfig.h"
 #include "core/Logger.h"
 #include "core/MainLoop.h"
 #include "core/ServicesConfig.h"
@@ -32,8 +32,7 @@ FeedUpdater::FeedUpdater(UpdaterDelegate& delegate, std::shared_ptr<core::HttpTr
 std::shared_ptr<FeedUpdater> FeedUpdater::makeDefault(UpdaterDelegate& delegate) {
   FeedUpdaterOptions options;
   options.feedURL = core::ServicesConfig::current().updateFeedURL;
-  auto manual = core::Bundle::main().infoDictionary.value("MACOS_MANUAL_DOWNLOAD_URL", std::string());
-  options.fallbackDownloadURL = manual;
+  options.fallbackDownloadURL = core::infoPlistManualDownloadURL().value_or(core::kBuiltInDownloadPageURL);
   return std::make_shared<FeedUpdater>(delegate, std::make_shared<core::CurlHttpTransport>(), std::move(options));
 }
 

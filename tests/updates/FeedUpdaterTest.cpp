@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "core/ServicesConfig.h"
 #include "updates/CheckForUpdatesViewModel.h"
 #include "updates/FeedUpdater.h"
 
@@ -215,6 +216,19 @@ TEST_F(FeedUpdaterTest, PlainHttpFeedIsRefusedOutsideLoopbackTests) {
   updater.start();
   runCheck(updater);
   EXPECT_EQ(delegate.calls, (std::vector<std::string>{"failed:1"}));
+}
+
+TEST_F(FeedUpdaterTest, DefaultUpdaterReadsTheServicesFilesFeedAddress) {
+  const auto saved = core::ServicesConfig::current();
+  for (const std::string feed : {"", "https://updates.tamberlyne.org/feed.json"}) {
+    auto services = saved;
+    services.updateFeedURL = feed;
+    core::ServicesConfig::setCurrent(services);
+    auto updater = FeedUpdater::makeDefault(delegate);
+    updater->start();
+    EXPECT_EQ(updater->canCheckForUpdates().get(), !feed.empty());
+  }
+  core::ServicesConfig::setCurrent(saved);
 }
 
 TEST_F(FeedUpdaterTest, MenuItemFollowsTheUpdaterAfterTheFirstDeliveredValue) {
