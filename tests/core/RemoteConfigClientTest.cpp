@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RemoteConfigTestServer.h"
+#include "TestSupport.h"
+#include "core/HttpRemoteConfigClient.h"
+#include "core/Paths.h"
+
+namespace tamberlyne::core {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RemoteConfigClientTest : public testing::TelemetryFixture {
+ protected:
+  std::unique_ptr<HttpRemoteConfigClient> makeClient(std::string url) {
+    HttpRemoteConfigClient::Options options;
+    options.url = std::move(url);
+    options.cacheFile = cacheFile;
+    options.timeout = 400ms;
+    options.maxBodyBytes = 4096;
+    options.allowLoopbackHttp = true;
+    options.clock = [this] { return now; };
+    auto client = std::make_unique<HttpRemoteConfigClient>(options, std::make_shared<CurlHttpTransport>());
+    client->setMinimumFetchInterval(3600s);
+    client->setDefaults({{"a", std::string("default")}, {"flag", true}});
+    return client;
+  }
+  std::unique_ptr<HttpRemoteConfigClient> makeClient() { return makeClient(server.url()); }
+
+  RemoteFetchResult fetch(RemoteConfigClient& client) {
+    std::optional<RemoteFetchResult> result;
+    client.fetchAndActivate([&](const RemoteFetchResult& r) { result = r; });
+    EXPECT_TRUE(testing::runLoopUntil(loop, [&] { return result.has_value(); }));
+    return result.value_or(RemoteConfigError{0, "no result"});
+  }
+
+  static std::int64_t errorCode(const RemoteFetchResult& result) {
+    const auto* error = std::get_if<RemoteConfigError>(&result);
+    return error ? error->code : -1;
+  }
+
+  testing::TempDir dir;
+  std::filesystem::path cacheFile = dir.path() / "cache" / "remote-config.json";
+  std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1'800'000'000s);
+  testing::RemoteConfigTestServer server;
+};
+
+TEST_F(RemoteConfigClientTest, ServesRegisteredDefaultsBeforeAnyFetch) {
+  auto client = makeClient();
+  EXPECT_EQ(client->stringValue("a"), "default");
+  EXPECT_TRUE(client->boolValue("flag"));
+  EXPECT_EQ(client->stringValue("flag"), "true");
+  EXPECT_EQ(client->stringValue("missing"), "");
+  EXPECT_FALSE(client->boolValue("missing"));
+}
+
+TEST_F(RemoteConfigClientTest, FetchActivatesThenThrottlesForTheInterval) {
+  server.serve(R"({"a": "remote", "flag": "false", "switch": "TRUE", "number": 5})");
+  auto client = makeClient();
+  EXPECT_EQ(fetch(*client), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  EXPECT_EQ(client->stringValue("a"), "remote");
+  EXPECT_FALSE(client->boolValue("flag"));
+  EXPECT_TRUE(client->boolValue("switch"));
+  EXPECT_EQ(client->stringValue("number"), "");  // neither text nor switch
+
+  server.serve(R"({"a": "newer"})");
+  now += 3599s;
+  EXPECT_EQ(fetch(*client), RemoteFetchResult(RemoteFetchStatus::usingPreFetchedData));
+  EXPECT_EQ(server.requests(), 1);
+  EXPECT_EQ(client->stringValue("a"), "remote");
+
+  now += 1s;
+  EXPECT_EQ(fetch(*client), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  EXPECT_EQ(server.requests(), 2);
+  EXPECT_EQ(client->stringValue("a"), "newer");
+  EXPECT_EQ(client->stringValue("flag"), "true");  // no longer fetched: the default again
+}
+
+TEST_F(RemoteConfigClientTest, RestartWithinTheIntervalUsesTheCacheWithoutARequest) {
+  server.serve(R"({"a": "remote"})");
+  makeClient().reset();  // a client that never fetched writes nothing
+  EXPECT_FALSE(std::filesystem::exists(cacheFile));
+  EXPECT_EQ(fetch(*makeClient()), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  const auto perms = std::filesystem::status(cacheFile).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  now += 1800s;
+  auto restarted = makeClient();
+  EXPECT_EQ(restarted->stringValue("a"), "remote");  // loaded at start, before any fetch
+  EXPECT_EQ(fetch(*restarted), RemoteFetchResult(RemoteFetchStatus::usingPreFetchedData));
+  EXPECT_EQ(server.requests(), 1);
+
+  now += 1800s;
+  auto later = makeClient();
+  EXPECT_EQ(fetch(*later), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  EXPECT_EQ(server.requests(), 2);
+}
+
+TEST_F(RemoteConfigClientTest, FailuresKeepTheActiveValuesAndDoNotThrottle) {
+  server.serve(R"({"a": "good"})");
+  auto client = makeClient();
+  ASSERT_EQ(fetch(*client), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;
+    bool hang;
+    std::int64_t code;
+  };
+  const Case cases[] = {
+      {"http error", R"({"a": "secret-in-error-page"})", 503, false, RemoteConfigError::httpStatus},
+      {"undecodable", "{\"a\": \"secret-in-broken", 200, false, RemoteConfigError::invalidDocument},
+      {"not an object", R"(["secret-in-array"])", 200, false, RemoteConfigError::invalidDocument},
+      {"oversized", "{\"a\": \"" + std::string(8192, 'x') + "\"}", 200, false, RemoteConfigError::transport},
+      {"hangs", R"({"a": "late"})", 200, true, RemoteConfigError::transport},
+  };
+  for (const auto& c : cases) {
+    now += 3600s;
+    const int before = server.requests();
+    server.serve(c.body, c.status);
+    if (c.hang) server.hang();
+    const auto result = fetch(*client);
+    server.release();
+    EXPECT_EQ(errorCode(result), c.code) << c.name;
+    EXPECT_EQ(std::get<RemoteConfigError>(result).localizedDescription.find("secret"), std::string::npos) << c.name;
+    EXPECT_EQ(client->stringValue("a"), "good") << c.name;
+    EXPECT_EQ(server.requests(), before + 1) << c.name;
+  }
+  // The failures did not start the interval: the next call asks the service again.
+  server.serve(R"({"a": "again"})");
+  EXPECT_EQ(fetch(*client), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  EXPECT_EQ(client->stringValue("a"), "again");
+}
+
+TEST_F(RemoteConfigClientTest, OverlappingFetchesShareOneRequest) {
+  server.serve(R"({"a": "shared"})");
+  server.hang();
+  auto client = makeClient();
+  std::vector<RemoteFetchResult> results;
+  client->fetchAndActivate([&](const RemoteFetchResult& r) { results.push_back(r); });
+  ASSERT_TRUE(testing::runLoopUntil(loop, [&] { return server.requests() == 1; }));
+  client->fetchAndActivate([&](const RemoteFetchResult& r) { results.push_back(r); });
+  server.release();
+  ASSERT_TRUE(testing::runLoopUntil(loop, [&] { return results.size() == 2; }));
+  EXPECT_EQ(server.requests(), 1);
+  EXPECT_EQ(results[0], RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  EXPECT_EQ(results[1], results[0]);
+}
+
+TEST_F(RemoteConfigClientTest, SwitchedOffServiceFailsWithoutARequest) {
+  auto client = makeClient("");
+  EXPECT_EQ(errorCode(fetch(*client)), RemoteConfigError::disabled);
+  EXPECT_EQ(server.requests(), 0);
+  EXPECT_EQ(client->stringValue("a"), "default");
+}
+
+TEST_F(RemoteConfigClientTest, UnreadableCacheStartsFromDefaults) {
+  ASSERT_TRUE(ensurePrivateDirectory(cacheFile.parent_path()));
+  ASSERT_TRUE(writeFileAtomically(cacheFile, "{\"entries\": [\"password\"", nullptr));
+  auto client = makeClient();
+  EXPECT_EQ(client->stringValue("a"), "default");
+  EXPECT_TRUE(logs.contains("cached remote configuration is unreadable"));
+  for (const auto& line : logs.lines()) EXPECT_EQ(line.find("password"), std::string::npos);
+}
+
+TEST_F(RemoteConfigClientTest, FetchTimeInTheFutureDoesNotThrottle) {
+  server.serve(R"({"a": "remote"})");
+  ASSERT_EQ(fetch(*makeClient()), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  now -= 24h;  // the clock was set back
+  EXPECT_EQ(fetch(*makeClient()), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  EXPECT_EQ(server.requests(), 2);
+}
+
+}  // namespace
+}  // namespace tamberlyne::core
