@@ -6,11 +6,13 @@
 #include "core/RemoteConfigManager.h"
 #include "core/ApplicationTermination.h"
 #include "core/CrashReportingManager.h"
+#include "core/HttpTransport.h"
 #include "core/MainLoop.h"
 #include "core/PreferencesStore.h"
 #include "core/SecretStore.h"
 #include "core/ServicesConfig.h"
 #include "design/TamberlyneDarkTheme.h"
+#include "proxy/PremiumProxyRepository.h"
 #include "design/TamberlyneLightTheme.h"
 #include "design/gtk/ThemeStyleProvider.h"
 
@@ -45,6 +47,9 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
 }
 
 Tamberlyne::~Tamberlyne() {
+  // Workers must not outlive the services they report to: end their transfers, then join them.
+  core::CurlHttpTransport::abortAllTransfers();
+  proxy::PremiumProxyRepository::shared().shutdown();
   core::setApplicationTerminationHandler(nullptr);
   WindowManager::shared().onWindowCreated = nullptr;
 }

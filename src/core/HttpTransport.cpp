@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,10 @@ struct CurlText {
   char* text = nullptr;
   ~CurlText() { curl_free(text); }
 };
+
+std::atomic<bool> gAbortAll{false};
+
+int onProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return gAbortAll.load() ? 1 : 0; }
 
 struct Transfer {
   HttpResponse response;
@@ -102,6 +108,9 @@ bool isLoopbackHost(const std::string& host) {
   return (ntohl(address.s_addr) >> 24) == 127;
 }
 
+void CurlHttpTransport::abortAllTransfers() { gAbortAll = true; }
+void CurlHttpTransport::resumeTransfers() { gAbortAll = false; }
+
 CurlHttpTransport::CurlHttpTransport() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -147,6 +156,8 @@ HttpResult CurlHttpTransport::perform(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   // Refuses a declared oversized body before reading it; onBody still bounds bodies of unknown length.
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
@@ -161,7 +172,11 @@ HttpResult CurlHttpTransport::perform(const HttpRequest& request) {
     }
   }
 
+  if (gAbortAll.load()) return {std::nullopt, HttpError{HttpErrorKind::cancelled, "The request was cancelled."}};
   const CURLcode code = curl_easy_perform(h);
+  if (code == CURLE_ABORTED_BY_CALLBACK) {
+    return {std::nullopt, HttpError{HttpErrorKind::cancelled, "The request was cancelled."}};
+  }
   if (transfer.tooLarge) {
     return {std::nullopt, HttpError{HttpErrorKind::bodyTooLarge, "The response is larger than allowed."}};
   }

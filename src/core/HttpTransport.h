@@ -33,7 +33,7 @@ struct HttpResponse {
 };
 
 enum class HttpErrorKind { invalidURL, insecureScheme, timedOut, cannotConnect, tlsFailure, bodyTooLarge,
-                           tooManyRedirects, other };
+                           tooManyRedirects, cancelled, other };
 
 struct HttpError {
   HttpErrorKind kind = HttpErrorKind::other;
@@ -57,6 +57,12 @@ class CurlHttpTransport final : public HttpTransport {
  public:
   CurlHttpTransport();
   HttpResult perform(const HttpRequest& request) override;
+
+  // Ends every transfer in flight at once (they fail as cancelled), and every later one before it starts: called at
+  // shutdown so that joining worker threads never waits for a slow server.
+  static void abortAllTransfers();
+  // Lets transfers run again after an abort (tests).
+  static void resumeTransfers();
 };
 
 // Scheme and host of an address, lower-cased; none when it does not parse as an absolute URL with a host.

@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -242,6 +243,26 @@ TEST_F(HttpsTransportTest, VerifiesTheCertificateAndTheHostName) {
       EXPECT_EQ(result.error->kind, HttpErrorKind::tlsFailure) << c.name << ": " << result.error->message;
     }
   }
+}
+
+TEST_F(HttpTransportTest, AbortEndsATransferInFlightAndRefusesLaterOnes) {
+  CurlHttpTransport transport;
+  auto request = loopbackRequest(server.http("/hang"));
+  request.timeout = std::chrono::seconds(60);
+  auto pending = std::async(std::launch::async, [&] { return transport.perform(request); });
+  // Give the request time to reach the server; the result must not wait for the 60 s time-out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  CurlHttpTransport::abortAllTransfers();
+  ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const auto result = pending.get();
+  const auto later = transport.perform(loopbackRequest(server.http("/hello")));
+  CurlHttpTransport::resumeTransfers();
+
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->kind, HttpErrorKind::cancelled);
+  ASSERT_TRUE(later.error);
+  EXPECT_EQ(later.error->kind, HttpErrorKind::cancelled);
+  EXPECT_TRUE(transport.perform(loopbackRequest(server.http("/hello"))).ok());
 }
 
 }  // namespace
