@@ -32,27 +32,9 @@ void AppStartup::runLaunchTasks(std::function<void()> done) {
     core::CrashReportingManager::shared().setCollectionEnabled(flags.crashReportingEnabled);
     core::AnalyticsManager::setCollectionEnabled(flags.analyticsEnabled);
     core::CrashReportingManager::shared().setCustomValue(flags.enabledFlagsSummary, "active_feature_flags");
-    applyUpdateDecision(services_.evaluateUpdatePolicy());
+    if (services_.applyUpdatePolicy) services_.applyUpdatePolicy();
     if (done) done();
   });
-}
-
-void AppStartup::applyUpdateDecision(StartupUpdateDecision decision) {
-  if (!services_.updaterRegistered || !services_.updaterRegistered()) {
-    TB_LOG_WARNING("AppUpdateCoordinator: updater not registered — skipping checkForUpdates");
-    return;
-  }
-  switch (decision) {
-    case StartupUpdateDecision::belowMinimum:
-      services_.activateForcedUpdateGate(true, "below minimum — always required");
-      break;
-    case StartupUpdateDecision::forceLatest:
-      services_.activateForcedUpdateGate(false, "below latest with force_update_enabled");
-      break;
-    case StartupUpdateDecision::none:
-    case StartupUpdateDecision::optionalUpdate:
-      break;
-  }
 }
 
 }  // namespace tamberlyne::app

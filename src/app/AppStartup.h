@@ -7,9 +7,6 @@
 
 namespace tamberlyne::app {
 
-// What the launch task needs of the update side: the decision of the update policy after the fetch.
-enum class StartupUpdateDecision { none, belowMinimum, forceLatest, optionalUpdate };
-
 // The remote switches the launch task applies.
 struct StartupFeatureFlags {
   bool crashReportingEnabled = true;
@@ -24,11 +21,9 @@ struct StartupServices {
   // Fetch and activate remote configuration; calls back on the main loop, whatever the outcome.
   std::function<void(std::function<void()>)> fetchRemoteConfig;
   std::function<StartupFeatureFlags()> featureFlags;
-  std::function<StartupUpdateDecision()> evaluateUpdatePolicy;
-  // Whether the update coordinator still holds the updater controller.
-  std::function<bool()> updaterRegistered;
-  // Raises the forced-update gate, requiring the minimum (true) or the latest (false) version.
-  std::function<void(bool requireMinimum, const std::string& reason)> activateForcedUpdateGate;
+  // Evaluates the update policy against the activated configuration and lets the update coordinator act on the
+  // decision (it may raise the forced-update gate; it never starts an update check).
+  std::function<void()> applyUpdatePolicy;
   // Applies the appearance to all windows and shows the launcher.
   std::function<void()> presentInitialWindow;
 };
@@ -42,7 +37,6 @@ class AppStartup {
   void start();
   // The launch task; `done` runs after the update decision is applied (tests wait on it).
   void runLaunchTasks(std::function<void()> done = {});
-  void applyUpdateDecision(StartupUpdateDecision decision);
 
  private:
   StartupServices services_;

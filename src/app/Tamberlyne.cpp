@@ -7,16 +7,34 @@
 #include "core/ApplicationTermination.h"
 #include "core/CrashReportingManager.h"
 #include "core/HttpTransport.h"
+#include "core/Logger.h"
 #include "core/MainLoop.h"
 #include "core/PreferencesStore.h"
 #include "core/SecretStore.h"
 #include "core/ServicesConfig.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "proxy/PremiumProxyRepository.h"
+#include "updates/AppUpdateCoordinator.h"
+#include "updates/AppUpdatePolicy.h"
+#include "updates/ForceUpdateGate.h"
 #include "design/TamberlyneLightTheme.h"
 #include "design/gtk/ThemeStyleProvider.h"
 
 namespace tamberlyne::app {
+namespace {
+
+// Addresses opened outside the program go to the desktop's default browser, http and https only.
+void openExternalAddress(const std::string& address) {
+  const auto scheme = Glib::uri_parse_scheme(address);
+  if (scheme != "http" && scheme != "https") return;
+  try {
+    Gio::AppInfo::launch_default_for_uri(address);
+  } catch (const Glib::Error& error) {
+    TB_LOG_ERROR("Cannot open the address in the default browser: " + std::string(error.what()));
+  }
+}
+
+}  // namespace
 
 Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application_(std::move(application)) {
   core::setMainLoop(&mainLoop_);
@@ -37,6 +55,15 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   themeManager_ = std::make_unique<design::ThemeManager>(light, dark, *preferences_, appearanceHost_.get());
   // 5. The built-in configuration and the one session-slot allocator.
   sessionManager_ = std::make_unique<browser::SessionManager>(core::AppConfiguration::production().maxBrowserTabs);
+
+  // 6-8. The updater, started at once, with its delegate; the gate and the coordinator hold it weakly.
+  updaterDelegate_ = std::make_unique<updates::AppUpdaterDelegate>();
+  updaterController_ = updates::FeedUpdater::makeDefault(*updaterDelegate_);
+  updaterController_->setPageOpener(openExternalAddress);
+  updaterController_->start();
+  updates::ForceUpdateGate::shared().setURLOpener(openExternalAddress);
+  updates::ForceUpdateGate::shared().updaterController = updaterController_;
+  updates::AppUpdateCoordinator::shared().updaterController = updaterController_;
   installActions();
 
   // 9. The remote-configuration client, with every default registered before the first fetch.
@@ -50,6 +77,7 @@ Tamberlyne::~Tamberlyne() {
   // Workers must not outlive the services they report to: end their transfers, then join them.
   core::CurlHttpTransport::abortAllTransfers();
   proxy::PremiumProxyRepository::shared().shutdown();
+  updaterController_.reset();
   core::setApplicationTerminationHandler(nullptr);
   WindowManager::shared().onWindowCreated = nullptr;
 }
@@ -71,9 +99,10 @@ StartupServices Tamberlyne::startupServices() {
     const auto flags = core::RemoteConfigManager::shared().featureFlagsConfig();
     return StartupFeatureFlags{flags.crashReportingEnabled, flags.analyticsEnabled, flags.enabledFlagsSummary()};
   };
-  s.evaluateUpdatePolicy = [] { return StartupUpdateDecision::none; };
-  s.updaterRegistered = [] { return false; };
-  s.activateForcedUpdateGate = [](bool, const std::string&) {};
+  s.applyUpdatePolicy = [] {
+    updates::AppUpdateCoordinator::shared().applyUpdateDecision(
+        updates::AppUpdatePolicy::evaluate(core::RemoteConfigManager::shared()));
+  };
   s.presentInitialWindow = [this] {
     themeManager_->applyAppearanceToAllWindows(themeManager_->mode.get());
     WindowManager::shared().showLauncherWindow(*themeManager_, core::AppConfiguration::production());

@@ -9,6 +9,8 @@
 #include "core/gtk/AppDelegate.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/GtkAppearanceHost.h"
+#include "updates/AppUpdaterDelegate.h"
+#include "updates/FeedUpdater.h"
 
 namespace tamberlyne::app {
 
@@ -35,6 +37,8 @@ class Tamberlyne {
   std::unique_ptr<design::gtk::GtkAppearanceHost> appearanceHost_;
   std::unique_ptr<design::ThemeManager> themeManager_;
   std::unique_ptr<browser::SessionManager> sessionManager_;
+  std::unique_ptr<updates::AppUpdaterDelegate> updaterDelegate_;
+  std::shared_ptr<updates::FeedUpdater> updaterController_;
   std::unique_ptr<AppStartup> startup_;
 };
 

@@ -20,10 +20,10 @@ class AppStartupTest : public tt::TelemetryFixture {
       pendingFetch = std::move(done);
     };
     s.featureFlags = [this] { return flags; };
-    s.evaluateUpdatePolicy = [this] { return decision; };
-    s.updaterRegistered = [this] { return updaterRegistered; };
-    s.activateForcedUpdateGate = [this](bool requireMinimum, const std::string& reason) {
-      gates.emplace_back(requireMinimum, reason);
+    s.applyUpdatePolicy = [this] {
+      // The policy reads the flags' document after they were applied.
+      order.push_back(std::string("update policy, analytics ") +
+                      (analytics.collectionEnabled.value_or(true) ? "on" : "off"));
     };
     s.presentInitialWindow = [this] {
       order.push_back("first window");
@@ -42,9 +42,6 @@ class AppStartupTest : public tt::TelemetryFixture {
 
   std::optional<std::string> accountKey;
   app::StartupFeatureFlags flags{true, true, "shortcuts,crash_reporting,analytics"};
-  app::StartupUpdateDecision decision = app::StartupUpdateDecision::none;
-  bool updaterRegistered = true;
-  std::vector<std::pair<bool, std::string>> gates;
   std::vector<std::string> order;
   std::function<void()> pendingFetch;
 };
@@ -102,31 +99,15 @@ TEST_F(AppStartupTest, RemoteFlagsSwitchCollectionOnlyAfterTheFetch) {
   EXPECT_EQ(crashReporter.customValue("active_feature_flags"), nlohmann::json("shortcuts"));
 }
 
-TEST_F(AppStartupTest, UpdateDecisionRaisesTheGateOnlyWhenRequired) {
-  struct Case {
-    app::StartupUpdateDecision decision;
-    bool registered;
-    std::vector<std::pair<bool, std::string>> gates;
-  };
-  const Case cases[] = {
-      {app::StartupUpdateDecision::none, true, {}},
-      {app::StartupUpdateDecision::optionalUpdate, true, {}},
-      {app::StartupUpdateDecision::belowMinimum, true, {{true, "below minimum — always required"}}},
-      {app::StartupUpdateDecision::forceLatest, true, {{false, "below latest with force_update_enabled"}}},
-      {app::StartupUpdateDecision::belowMinimum, false, {}},
-      {app::StartupUpdateDecision::forceLatest, false, {}},
-  };
-  for (const auto& c : cases) {
-    gates.clear();
-    decision = c.decision;
-    updaterRegistered = c.registered;
-    app::AppStartup startup(services());
-    bool finished = false;
-    startup.runLaunchTasks([&] { finished = true; });
-    finishFetch();
-    EXPECT_TRUE(finished);
-    EXPECT_EQ(gates, c.gates) << "decision " << static_cast<int>(c.decision) << " registered " << c.registered;
-  }
+TEST_F(AppStartupTest, LaunchTaskAppliesTheUpdatePolicyOnceAfterTheRemoteSwitches) {
+  flags = {true, false, "shortcuts,crash_reporting"};
+  app::AppStartup startup(services());
+  bool finished = false;
+  startup.runLaunchTasks([&] { finished = true; });
+  EXPECT_EQ(order, std::vector<std::string>{"fetch"}) << "nothing is decided before the fetch ends";
+  finishFetch();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(order, (std::vector<std::string>{"fetch", "update policy, analytics off"}));
 }
 
 TEST_F(AppStartupTest, FetchFailingAtOnceStillFinishesTheTaskAndShowsTheFirstWindow) {
@@ -135,7 +116,7 @@ TEST_F(AppStartupTest, FetchFailingAtOnceStillFinishesTheTaskAndShowsTheFirstWin
   app::AppStartup startup(std::move(s));
   startup.start();
   loop.runUntilIdle();
-  EXPECT_EQ(order, std::vector<std::string>{"first window"});
+  EXPECT_EQ(order, (std::vector<std::string>{"update policy, analytics on", "first window"}));
   EXPECT_EQ(crashReporter.customValue("active_feature_flags"),
             nlohmann::json("shortcuts,crash_reporting,analytics"));
 }
