@@ -158,10 +158,12 @@ void HttpRemoteConfigClient::setDefaults(const std::map<std::string, RemoteValue
 
 void HttpRemoteConfigClient::fetchAndActivate(std::function<void(const RemoteFetchResult&)> completion) {
   auto& state = *state_;
+  // Completions never outlive the client: every posted job checks that its state still exists.
+  std::weak_ptr<State> weak = state_;
   if (!state.inFlight && !state.intervalHasPassed()) {
     // The values fetched last are already active.
-    mainLoop().post([completion = std::move(completion)] {
-      if (completion) completion(RemoteFetchStatus::usingPreFetchedData);
+    mainLoop().post([weak, completion = std::move(completion)] {
+      if (weak.lock() && completion) completion(RemoteFetchStatus::usingPreFetchedData);
     });
     return;
   }
@@ -169,7 +171,6 @@ void HttpRemoteConfigClient::fetchAndActivate(std::function<void(const RemoteFet
   if (state.inFlight) return;  // joins the request already under way
   state.inFlight = true;
 
-  std::weak_ptr<State> weak = state_;
   if (state.options.url.empty()) {
     mainLoop().post([weak] {
       if (auto s = weak.lock()) {

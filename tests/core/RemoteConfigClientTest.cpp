@@ -174,5 +174,18 @@ TEST_F(RemoteConfigClientTest, FetchTimeInTheFutureDoesNotThrottle) {
   EXPECT_EQ(server.requests(), 2);
 }
 
+TEST_F(RemoteConfigClientTest, CompletionsAreDroppedWithTheClient) {
+  server.serve(R"({"a": "remote"})");
+  ASSERT_EQ(fetch(*makeClient()), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  int calls = 0;
+  makeClient()->fetchAndActivate([&](const RemoteFetchResult&) { ++calls; });  // within the interval: posted
+  now += 3600s;
+  server.hang();
+  makeClient()->fetchAndActivate([&](const RemoteFetchResult&) { ++calls; });  // in flight: the worker is joined
+  server.release();
+  loop.runUntilIdle();
+  EXPECT_EQ(calls, 0);
+}
+
 }  // namespace
 }  // namespace tamberlyne::core
