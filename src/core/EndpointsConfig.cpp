@@ -2,7 +2,6 @@
 
 #include "core/HttpTransport.h"
 #include "core/JsonObjectReader.h"
-#include "core/ServicesConfig.h"
 #include "core/Text.h"
 
 namespace tamberlyne::core {
@@ -43,7 +42,5 @@ std::string normalizedPath(const std::string& candidate, const std::string& fall
   if (trimmed.empty()) return fallback;
   return trimmed.front() == '/' ? trimmed : "/" + trimmed;
 }
-
-std::string serviceBaseURL() { return ServicesConfig::current().premiumServiceBaseURL; }
 
 }  // namespace tamberlyne::core

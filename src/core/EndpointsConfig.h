@@ -44,7 +44,5 @@ struct EndpointsConfig {
 std::string validatedBaseURL(const std::string& candidate, const std::string& fallback);
 // The trimmed path with a leading "/"; the fallback unchanged when blank.
 std::string normalizedPath(const std::string& candidate, const std::string& fallback);
-// The base address of the maker's service: the services file's premium address.
-std::string serviceBaseURL();
 
 }  // namespace tamberlyne::core
