@@ -33,6 +33,11 @@ class FakeHttpTransport final : public core::HttpTransport {
     released_.push_back(requestIndex);
     wake_.notify_all();
   }
+  // Blocks until `count` requests have reached the transport (requests from worker threads arrive in any order).
+  void waitForRequests(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return requests_.size() >= count; });
+  }
   std::vector<core::HttpRequest> requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -42,6 +47,7 @@ class FakeHttpTransport final : public core::HttpTransport {
     std::unique_lock lock(mutex_);
     const std::size_t index = requests_.size();
     requests_.push_back(request);
+    wake_.notify_all();
     if (script_.empty()) return failure(core::HttpErrorKind::cannotConnect, "No scripted reply.");
     Step step = std::move(script_.front());
     script_.pop_front();

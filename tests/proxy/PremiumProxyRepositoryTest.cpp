@@ -166,7 +166,9 @@ TEST_F(PremiumProxyRepositoryTest, TheNewestRefreshWinsWhicheverFinishesFirst) {
     transport.enqueue(FakeHttpTransport::reply(200, rowsJSON(1)), /*held=*/true);
     transport.enqueue(FakeHttpTransport::reply(200, rowsJSON(2)), /*held=*/true);
     int done = 0;
+    // The older request must take the first scripted reply, so it reaches the transport before the newer starts.
     repository.refreshPremiumProxies([&] { ++done; });
+    transport.waitForRequests(base + 1);
     repository.refreshPremiumProxies([&] { ++done; });
 
     transport.release(base + (olderFinishesFirst ? 0 : 1));
