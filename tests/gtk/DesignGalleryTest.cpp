@@ -248,12 +248,19 @@ TEST_P(DesignGalleryTest, EveryControlInEveryStateReachesTheScreen) {
   ASSERT_TRUE(testing::pumpUntil([&] { return window.get_mapped() && window.get_width() > 0; }));
   ASSERT_NE(probes.focusedField, nullptr);
   probes.focusedField->entry().grab_focus();
-  if ((probes.focusedField->row().get_state_flags() & Gtk::StateFlags::FOCUS_WITHIN) != Gtk::StateFlags::FOCUS_WITHIN) {
-    // Without a window manager the window may never become active; show the focus look all the same.
-    probes.focusedField->row().set_state_flags(Gtk::StateFlags::FOCUS_WITHIN, false);
-  }
   for (auto* toggle : probes.toggles) toggle->finishAnimation();
-  testing::pumpFrames(window);
+  // Without a window manager, and with other test windows on the same display, the window may never be active or
+  // may lose focus while it draws: show the focus look all the same, until a drawn frame keeps it.
+  const auto hasFocusLook = [&] {
+    return (probes.focusedField->row().get_state_flags() & Gtk::StateFlags::FOCUS_WITHIN) ==
+           Gtk::StateFlags::FOCUS_WITHIN;
+  };
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (!hasFocusLook()) probes.focusedField->row().set_state_flags(Gtk::StateFlags::FOCUS_WITHIN, false);
+    testing::pumpFrames(window);
+    if (hasFocusLook()) break;
+  }
+  ASSERT_TRUE(hasFocusLook());
 
   const testing::WidgetImage image(window);
   const std::string path = std::string(TB_GALLERY_DIR) + "/gallery-" + std::string(toString(mode)) + ".png";
