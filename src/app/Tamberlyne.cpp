@@ -3,22 +3,23 @@
 #include "app/WindowManager.h"
 #include "chrome/MenuItemConfiguration.h"
 #include "core/AppConfiguration.h"
-#include "core/RemoteConfigManager.h"
 #include "core/ApplicationTermination.h"
 #include "core/CrashReportingManager.h"
+#include "core/GLibMainLoop.h"
 #include "core/HttpTransport.h"
 #include "core/Logger.h"
 #include "core/MainLoop.h"
 #include "core/PreferencesStore.h"
+#include "core/RemoteConfigManager.h"
 #include "core/SecretStore.h"
 #include "core/ServicesConfig.h"
 #include "design/TamberlyneDarkTheme.h"
+#include "design/TamberlyneLightTheme.h"
+#include "design/gtk/ThemeStyleProvider.h"
 #include "proxy/PremiumProxyRepository.h"
 #include "updates/AppUpdateCoordinator.h"
 #include "updates/AppUpdatePolicy.h"
 #include "updates/ForceUpdateGate.h"
-#include "design/TamberlyneLightTheme.h"
-#include "design/gtk/ThemeStyleProvider.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -37,7 +38,9 @@ void openExternalAddress(const std::string& address) {
 }  // namespace
 
 Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application_(std::move(application)) {
-  core::setMainLoop(&mainLoop_);
+  // The main loop outlives this object: a worker finishing during teardown may still post to it.
+  static core::GLibMainLoop mainLoop;
+  core::setMainLoop(&mainLoop);
   core::ServicesConfig::current();  // read the services file once, before any client is used
   core::CrashReportingManager::localReporter().installFatalSignalHandler();
 
@@ -53,6 +56,7 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   design::gtk::ThemeStyleProvider::install(*light, *dark);
   appearanceHost_ = std::make_unique<design::gtk::GtkAppearanceHost>();
   themeManager_ = std::make_unique<design::ThemeManager>(light, dark, *preferences_, appearanceHost_.get());
+
   // 5. The built-in configuration and the one session-slot allocator.
   sessionManager_ = std::make_unique<browser::SessionManager>(core::AppConfiguration::production().maxBrowserTabs);
 

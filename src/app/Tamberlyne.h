@@ -5,7 +5,6 @@
 
 #include "app/AppStartup.h"
 #include "browser/SessionManager.h"
-#include "core/GLibMainLoop.h"
 #include "core/gtk/AppDelegate.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/GtkAppearanceHost.h"
@@ -31,7 +30,6 @@ class Tamberlyne {
   void terminate();
 
   Glib::RefPtr<Gtk::Application> application_;
-  core::GLibMainLoop mainLoop_;
   std::unique_ptr<core::gtk::AppDelegate> appDelegate_;
   std::unique_ptr<core::KeyValueStoring> preferences_;
   std::unique_ptr<design::gtk::GtkAppearanceHost> appearanceHost_;
