@@ -144,6 +144,42 @@ TEST_F(SettingsViewModelTest, SaveStoresReportsAndNotifiesWhatChanged) {
   }
 }
 
+TEST_F(SettingsViewModelTest, SaveWritesInItsFixedOrderBeforeNotifyingAndReporting) {
+  // Records every write, and what had been written and reported when the start-page notification arrived.
+  class RecordingStore final : public core::KeyValueStoring {
+   public:
+    std::optional<core::PreferenceValue> value(const std::string& key) const override { return inner.value(key); }
+    void setValue(std::optional<core::PreferenceValue> value, const std::string& key) override {
+      writes.push_back(key);
+      inner.setValue(std::move(value), key);
+    }
+    void removeValue(const std::string& key) override { inner.removeValue(key); }
+    testing::MemoryKeyValueStore inner;
+    std::vector<std::string> writes;
+  } recording;
+  design::ThemeManager manager{std::make_shared<design::TamberlyneLightTheme>(),
+                               std::make_shared<design::TamberlyneDarkTheme>(), recording};
+  std::vector<std::string> writtenAtNotification;
+  std::size_t eventsAtNotification = 99;
+  auto receiver = LauncherStartURLPreferences::didSave().connect([&](const auto&) {
+    writtenAtNotification = recording.writes;
+    eventsAtNotification = analytics.events.size();
+  });
+
+  SettingsViewModel model(manager, recording);
+  model.draftMode.set(Mode::dark);
+  model.draftDefaultURL.set("https://start.example");
+  model.draftConfirmBeforeQuit.set(false);
+  model.saveSettings();
+  receiver.disconnect();
+
+  const std::vector<std::string> order{"AppearanceMode", "OpenBlankPage", "DefaultStartURL", "ConfirmBeforeQuit"};
+  EXPECT_EQ(recording.writes, order);
+  EXPECT_EQ(writtenAtNotification, order);
+  EXPECT_EQ(eventsAtNotification, 0u);  // the analytics event comes last
+  EXPECT_EQ(analytics.names(), std::vector<std::string>{"settings_saved"});
+}
+
 TEST_F(SettingsViewModelTest, SavedStartPageReachesAnOpenLauncher) {
   auto configuration = core::AppConfiguration::production();
   class NoTemplates final : public proxy::ProxyPoolTemplateProviding {
