@@ -12,21 +12,7 @@ bool isQueryAllowed(unsigned char c) {
 }
 }  // namespace
 
-std::string percentEncodeForQuery(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (isQueryAllowed(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return out;
-}
+std::string percentEncodeForQuery(std::string_view text) { return percentEncodeExcept(text, isQueryAllowed); }
 
 std::optional<Url> resolveAddressInput(std::string_view text) {
   const std::string trimmed = core::trimWhitespaceAndNewlines(text);

@@ -15,6 +15,26 @@ bool isUriCharacter(unsigned char c) {
 }
 }  // namespace
 
+std::string percentEncodeExcept(std::string_view text, bool (*keep)(unsigned char)) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (keep(c)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::optional<Url> Url::parseEngineAddress(std::string_view text) {
+  return parse(percentEncodeExcept(text, isUriCharacter));
+}
+
 std::optional<Url> Url::parse(std::string_view text) {
   for (unsigned char c : text)
     if (!isUriCharacter(c)) return std::nullopt;

@@ -11,6 +11,9 @@ namespace tamberlyne::browser {
 class Url {
  public:
   static std::optional<Url> parse(std::string_view text);
+  // An address as the web engine reports it. The engine leaves some characters unencoded that a URI may not hold
+  // ("|", "^", "{", "}", "`" and the like); they are percent-encoded first, so the page's address is never lost.
+  static std::optional<Url> parseEngineAddress(std::string_view text);
 
   const std::string& absoluteString() const { return text_; }
   const std::string& scheme() const { return scheme_; }  // lower-case
@@ -27,5 +30,8 @@ class Url {
   std::string path_;
   std::optional<int> port_;
 };
+
+// Writes every byte of `text` for which `keep` is false as %XX (upper-case hexadecimal digits).
+std::string percentEncodeExcept(std::string_view text, bool (*keep)(unsigned char));
 
 }  // namespace tamberlyne::browser

@@ -39,5 +39,23 @@ TEST(Url, ParsesOrRefuses) {
   }
 }
 
+// What the engine reports keeps characters a URI may not hold; they are encoded, everything else stays as it was.
+TEST(Url, ParsesTheEnginesAddresses) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"https://x.example/a|b?family=c|d^e&json={}", "https://x.example/a%7Cb?family=c%7Cd%5Ee&json=%7B%7D"},
+      {"https://x.example/p%7C?q=a%20b#f`", "https://x.example/p%7C?q=a%20b#f%60"},
+      {"https://x.example/", "https://x.example/"},
+      {"about:blank", "about:blank"},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    auto url = Url::parseEngineAddress(text);
+    ASSERT_EQ(url.has_value(), expected.has_value()) << text;
+    if (url) {
+      EXPECT_EQ(url->absoluteString(), *expected) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamberlyne::browser

@@ -52,6 +52,23 @@ TEST_F(HostilePageE2ETest, ADeadWebProcessIsReportedOnceAndTheTabLoadsAgain) {
   EXPECT_EQ(loadForTitle(crashed, origin_.httpUrl("/echo"), "cookie"), "cookie=;storage=");
 }
 
+// The engine keeps characters such as "|", "^" and "{" unencoded in the addresses it reports; the tab still
+// knows where it is, so closing, duplicating and burning act on that page.
+TEST_F(HostilePageE2ETest, AnAddressWithCharactersAUriMayNotHoldIsStillTheTabsAddress) {
+  auto& state = openWindow({});
+  ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/page"), "page"), "page");
+  runScript(tab(0), "location.href = '/opened?family=a|b^c&json={}';");
+  ASSERT_TRUE(runUntil([&] { return tab(0).title.get() == "opened"; }, 10s));
+  const auto current = tab(0).currentURL();
+  ASSERT_TRUE(current.has_value());
+  EXPECT_NE(current->absoluteString().find("/opened?family=a"), std::string::npos) << current->absoluteString();
+  EXPECT_EQ(tab(0).addressText.get(), current->absoluteString());
+  state.addTab(std::nullopt);
+  state.closeTab(tab(0).id());
+  ASSERT_EQ(state.closedTabsStack.get().size(), 1u);
+  EXPECT_EQ(state.closedTabsStack.get().back(), *current);
+}
+
 TEST_F(HostilePageE2ETest, TheSelectedTabsSnapshotIsAPng) {
   auto& state = openWindow({.proxies = {authProxy(proxyA_)}});
   ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/page"), "page"), "page");

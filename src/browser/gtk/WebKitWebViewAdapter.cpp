@@ -79,7 +79,7 @@ NavigationAction navigationActionFrom(WebKitNavigationAction* action) {
   if (!action) return result;
   if (WebKitURIRequest* request = webkit_navigation_action_get_request(action)) {
     const char* uri = webkit_uri_request_get_uri(request);
-    if (uri && *uri) result.url = Url::parse(uri);
+    if (uri && *uri) result.url = Url::parseEngineAddress(uri);
   }
   const char* frameName = webkit_navigation_action_get_frame_name(action);
   result.hasTargetFrame = frameName && *frameName;
@@ -134,7 +134,7 @@ bool WebKitWebViewAdapter::canGoForward() const { return webkit_web_view_can_go_
 std::optional<Url> WebKitWebViewAdapter::url() const {
   const char* uri = webkit_web_view_get_uri(view_.get());
   if (!uri || !*uri) return std::nullopt;
-  return Url::parse(uri);
+  return Url::parseEngineAddress(uri);
 }
 
 std::optional<std::string> WebKitWebViewAdapter::title() const {
@@ -189,10 +189,13 @@ void WebKitWebViewAdapter::handleLoadChanged(WebKitWebView*, WebKitLoadEvent eve
 gboolean WebKitWebViewAdapter::handleLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* failingUri, GError* error,
                                                 WebKitWebViewAdapter* self) {
   self->failed_ = true;
+  std::optional<std::string> failing;
+  if (failingUri && *failingUri) {
+    const auto url = Url::parseEngineAddress(failingUri);
+    failing = url ? url->absoluteString() : std::string(failingUri);
+  }
   const NavigationError reported{quarkText(error ? error->domain : 0), error ? error->code : 0,
-                                 error && error->message ? error->message : "",
-                                 failingUri && *failingUri ? std::optional<std::string>(failingUri) : std::nullopt,
-                                 nullptr};
+                                 error && error->message ? error->message : "", std::move(failing), nullptr};
   const auto& report = self->committed_ ? self->onLoadFailed : self->onProvisionalLoadFailed;
   if (report) report(self->navigation_, reported);
   return TRUE;  // never WebKit's own error page: the tab shows ours
@@ -257,7 +260,7 @@ gboolean WebKitWebViewAdapter::decideResponse(WebKitResponsePolicyDecision* deci
   if (!webkit_response_policy_decision_is_main_frame_main_resource(decision) || !onMainResourceResponse) return FALSE;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   const char* uri = webkit_uri_response_get_uri(response);
-  const std::optional<Url> url = uri ? Url::parse(uri) : std::nullopt;
+  const std::optional<Url> url = uri ? Url::parseEngineAddress(uri) : std::nullopt;
   if (!url) return FALSE;
   const MainResourceResponse seen{*url, static_cast<int>(webkit_uri_response_get_status_code(response)),
                                   headerCount(response)};
