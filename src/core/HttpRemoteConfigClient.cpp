@@ -76,7 +76,10 @@ void HttpRemoteConfigClient::State::loadCache() {
   }
   active = valuesOf(cache["entries"]);
   if (cache.contains("fetchedAt") && cache["fetchedAt"].is_number_integer()) {
-    lastFetchTime = TimePoint(std::chrono::seconds(cache["fetchedAt"].get<std::int64_t>()));
+    // Only times the clock can hold; anything else (a damaged file) counts as never fetched.
+    const auto seconds = cache["fetchedAt"].get<std::int64_t>();
+    constexpr std::int64_t kLatest = std::chrono::duration_cast<std::chrono::seconds>(TimePoint::duration::max()).count();
+    if (seconds > 0 && seconds < kLatest) lastFetchTime = TimePoint(std::chrono::seconds(seconds));
   }
 }
 

@@ -166,6 +166,18 @@ TEST_F(RemoteConfigClientTest, UnreadableCacheStartsFromDefaults) {
   for (const auto& line : logs.lines()) EXPECT_EQ(line.find("password"), std::string::npos);
 }
 
+TEST_F(RemoteConfigClientTest, DamagedFetchTimeInTheCacheCountsAsNeverFetched) {
+  server.serve(R"({"a": "remote"})");
+  ASSERT_TRUE(ensurePrivateDirectory(cacheFile.parent_path()));
+  for (const char* fetchedAt : {"9223372036854775807", "-9223372036854775807", "0"}) {
+    ASSERT_TRUE(writeFileAtomically(
+        cacheFile, std::string("{\"fetchedAt\": ") + fetchedAt + ", \"entries\": {\"a\": \"cached\"}}", nullptr));
+    auto client = makeClient();
+    EXPECT_EQ(client->stringValue("a"), "cached") << fetchedAt;
+    EXPECT_EQ(fetch(*client), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote)) << fetchedAt;
+  }
+}
+
 TEST_F(RemoteConfigClientTest, FetchTimeInTheFutureDoesNotThrottle) {
   server.serve(R"({"a": "remote"})");
   ASSERT_EQ(fetch(*makeClient()), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
