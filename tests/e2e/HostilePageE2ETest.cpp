@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <webkit/webkit.h>
 
+#include <filesystem>
+
 #include "BrowserE2EFixture.h"
 #include "MainContextWait.h"
 #include "browser/gtk/WebKitWebViewAdapter.h"
@@ -67,6 +69,38 @@ TEST_F(HostilePageE2ETest, AnAddressWithCharactersAUriMayNotHoldIsStillTheTabsAd
   state.closeTab(tab(0).id());
   ASSERT_EQ(state.closedTabsStack.get().size(), 1u);
   EXPECT_EQ(state.closedTabsStack.get().back(), *current);
+}
+
+// A page cannot put files on the user's disk: a download is cancelled before it can choose where to go, and the
+// tab ends its load quietly, as an interrupted load does.
+TEST_F(HostilePageE2ETest, DownloadsAreRefused) {
+  openWindow({});
+  ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/page"), "page"), "page");
+  struct Seen {
+    std::filesystem::path destination;
+    bool failed = false;
+    bool finished = false;
+  } seen{dir_.path() / "downloaded.bin"};
+  WebKitNetworkSession* session = webkit_web_view_get_network_session(webKitView(tab(0)));
+  g_signal_connect(session, "download-started", G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download,
+                                                                Seen* s) {
+    // Were the download let through, it would land where the test can see it.
+    g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload* d, const char*, Seen* s2) {
+      webkit_download_set_destination(d, s2->destination.c_str());
+      return TRUE;
+    }), s);
+    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, Seen* s2) { s2->failed = true; }),
+                     s);
+    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, Seen* s2) { s2->finished = true; }), s);
+  }), &seen);
+  tab(0).load(*browser::Url::parse(origin_.httpUrl("/download")));
+  runUntil([&] { return seen.finished; }, 10s);
+  runFor(300ms);
+  g_signal_handlers_disconnect_by_data(session, &seen);
+  EXPECT_TRUE(seen.failed);
+  EXPECT_FALSE(std::filesystem::exists(seen.destination));
+  EXPECT_FALSE(tab(0).showsErrorPage());
+  EXPECT_FALSE(tab(0).isLoading.get());
 }
 
 TEST_F(HostilePageE2ETest, TheSelectedTabsSnapshotIsAPng) {

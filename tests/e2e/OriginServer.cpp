@@ -144,6 +144,10 @@ void OriginServer::install(httplib::Server& server, const std::string& scheme) {
              "return false;\">flood</a>"),
         "text/html");
   });
+  server.Get("/download", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Content-Disposition", "attachment; filename=\"tb-download.bin\"");
+    response.set_content("not for your disk", "application/octet-stream");
+  });
   server.Get("/opened", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(html("<title>opened</title>", "opened"), "text/html");
   });

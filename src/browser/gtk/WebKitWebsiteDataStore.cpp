@@ -15,6 +15,13 @@ WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optio
   webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
   // Icons are fetched by the engine through this session, so through the store's proxy like every other request.
   webkit_website_data_manager_set_favicons_enabled(webkit_network_session_get_website_data_manager(session), TRUE);
+  // Pages never put files on the user's disk: a download (a response no view can show, a link marked "download")
+  // is cancelled before it can choose where to go; the page's load then ends as an interrupted one.
+  g_signal_connect(session, "download-started",
+                   G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
   if (proxy_) {
     // No ignored hosts: loopback and local names go through the proxy too, nothing is ever sent direct.
     const char* const noIgnoredHosts[] = {nullptr};
