@@ -103,6 +103,14 @@ TEST_F(HostilePageE2ETest, DownloadsAreRefused) {
   EXPECT_FALSE(tab(0).isLoading.get());
 }
 
+// A page cannot hold the user with dialogs: alerts pass at once, confirmations and prompts are declined.
+TEST_F(HostilePageE2ETest, ScriptDialogsNeverShow) {
+  openWindow({});
+  ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/page"), "page"), "page");
+  runScript(tab(0), "document.title = 'answers:' + (alert('a') === undefined) + ',' + confirm('c') + ',' + prompt('p');");
+  EXPECT_TRUE(runUntil([&] { return tab(0).title.get() == "answers:true,false,null"; }, 5s)) << tab(0).title.get();
+}
+
 TEST_F(HostilePageE2ETest, TheSelectedTabsSnapshotIsAPng) {
   auto& state = openWindow({.proxies = {authProxy(proxyA_)}});
   ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/page"), "page"), "page");

@@ -109,6 +109,7 @@ WebKitWebViewAdapter::WebKitWebViewAdapter(std::shared_ptr<WebKitWebsiteDataStor
   g_signal_connect(view, "notify::uri", G_CALLBACK(handleNotify), this);
   g_signal_connect(view, "notify::favicon", G_CALLBACK(handleNotify), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(handleWebProcessTerminated), this);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(handleScriptDialog), this);
 }
 
 WebKitWebViewAdapter::~WebKitWebViewAdapter() {
@@ -296,6 +297,14 @@ void WebKitWebViewAdapter::reportFavicon() {
   auto image = std::make_shared<const PngBytes>(bytes, bytes + size);
   g_bytes_unref(png);
   if (!image->empty()) onFaviconChanged(std::move(image));
+}
+
+gboolean WebKitWebViewAdapter::handleScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitWebViewAdapter*) {
+  // No page dialog is ever shown: an alert passes at once, a confirmation or prompt is declined (false, null), and
+  // a page cannot keep the user from leaving it.
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  return TRUE;
 }
 
 void WebKitWebViewAdapter::handleWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,

@@ -10,7 +10,8 @@
 namespace tamberlyne::browser::gtk {
 
 // A WebKitWebView behind the WebView seam. It numbers navigations itself (WebKitGTK has no navigation object), hides
-// the "finished" that WebKit sends after every failure, and suppresses WebKit's own error pages and login dialogs.
+// the "finished" that WebKit sends after every failure, and suppresses WebKit's own error pages, login dialogs and
+// script dialogs.
 // Errors go out as WebKit reports them (GLib domain text, code, message); the tab's delegate reads them together
 // with what it saw of the navigation (challenges, the main response, redirects).
 //
@@ -56,6 +57,7 @@ class WebKitWebViewAdapter final : public WebView {
                                      WebKitPolicyDecisionType type, WebKitWebViewAdapter* self);
   static GtkWidget* handleCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitWebViewAdapter* self);
   static void handleNotify(WebKitWebView* view, GParamSpec* property, WebKitWebViewAdapter* self);
+  static gboolean handleScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, WebKitWebViewAdapter* self);
   static void handleWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                          WebKitWebViewAdapter* self);
 
