@@ -109,6 +109,12 @@ TEST_F(HostilePageE2ETest, ScriptDialogsNeverShow) {
   ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/page"), "page"), "page");
   runScript(tab(0), "document.title = 'answers:' + (alert('a') === undefined) + ',' + confirm('c') + ',' + prompt('p');");
   EXPECT_TRUE(runUntil([&] { return tab(0).title.get() == "answers:true,false,null"; }, 5s)) << tab(0).title.get();
+  // Nor with a print dialog.
+  const auto windowsBefore = g_list_model_get_n_items(gtk_window_get_toplevels());
+  runScript(tab(0), "window.print(); document.title = 'printed';");
+  EXPECT_TRUE(runUntil([&] { return tab(0).title.get() == "printed"; }, 5s)) << tab(0).title.get();
+  runFor(500ms);
+  EXPECT_EQ(g_list_model_get_n_items(gtk_window_get_toplevels()), windowsBefore);
 }
 
 TEST_F(HostilePageE2ETest, TheSelectedTabsSnapshotIsAPng) {

@@ -110,6 +110,9 @@ WebKitWebViewAdapter::WebKitWebViewAdapter(std::shared_ptr<WebKitWebsiteDataStor
   g_signal_connect(view, "notify::favicon", G_CALLBACK(handleNotify), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(handleWebProcessTerminated), this);
   g_signal_connect(view, "script-dialog", G_CALLBACK(handleScriptDialog), this);
+  // Nor a print dialog on a page's request.
+  g_signal_connect(view, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, WebKitWebViewAdapter*) { return TRUE; }), this);
 }
 
 WebKitWebViewAdapter::~WebKitWebViewAdapter() {
