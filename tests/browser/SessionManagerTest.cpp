@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "browser/SessionManager.h"
+#include "core/SessionIsolationMode.h"
 
 namespace tamberlyne::browser {
 namespace {
@@ -92,6 +93,11 @@ TEST_F(SessionManagerTest, PublishesEveryChange) {
   manager.releaseSessionSlot(0);
   EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 1}));
   connection.disconnect();
+}
+
+TEST(SessionIsolationMode, TextFormIsTheCaseName) {
+  EXPECT_EQ(core::toString(core::SessionIsolationMode::perWindow), "perWindow");
+  EXPECT_EQ(core::toString(core::SessionIsolationMode::perTab), "perTab");
 }
 
 }  // namespace
