@@ -115,6 +115,7 @@ TEST_F(HostilePageE2ETest, ScriptDialogsNeverShow) {
   EXPECT_TRUE(runUntil([&] { return tab(0).title.get() == "printed"; }, 5s)) << tab(0).title.get();
   runFor(500ms);
   EXPECT_EQ(g_list_model_get_n_items(gtk_window_get_toplevels()), windowsBefore);
+  EXPECT_EQ(loadForTitle(tab(0), origin_.httpUrl("/opened"), "opened"), "opened");  // the page is not held either
 }
 
 TEST_F(HostilePageE2ETest, TheSelectedTabsSnapshotIsAPng) {
