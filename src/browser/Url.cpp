@@ -32,7 +32,14 @@ std::string percentEncodeExcept(std::string_view text, bool (*keep)(unsigned cha
 }
 
 std::optional<Url> Url::parseEngineAddress(std::string_view text) {
-  return parse(percentEncodeExcept(text, isUriCharacter));
+  // A "%" that begins no escape stands for itself, so it is escaped too.
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool beginsEscape = i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]);
+    escaped += text[i] == '%' && !beginsEscape ? "%25" : std::string(1, text[i]);
+  }
+  return parse(percentEncodeExcept(escaped, isUriCharacter));
 }
 
 std::optional<Url> Url::parse(std::string_view text) {

@@ -44,6 +44,7 @@ TEST(Url, ParsesTheEnginesAddresses) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"https://x.example/a|b?family=c|d^e&json={}", "https://x.example/a%7Cb?family=c%7Cd%5Ee&json=%7B%7D"},
       {"https://x.example/p%7C?q=a%20b#f`", "https://x.example/p%7C?q=a%20b#f%60"},
+      {"https://x.example/?off=100%&b=%zz%4", "https://x.example/?off=100%25&b=%25zz%254"},
       {"https://x.example/", "https://x.example/"},
       {"about:blank", "about:blank"},
       {"", std::nullopt},

@@ -59,7 +59,7 @@ TEST_F(HostilePageE2ETest, ADeadWebProcessIsReportedOnceAndTheTabLoadsAgain) {
 TEST_F(HostilePageE2ETest, AnAddressWithCharactersAUriMayNotHoldIsStillTheTabsAddress) {
   auto& state = openWindow({});
   ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/page"), "page"), "page");
-  runScript(tab(0), "location.href = '/opened?family=a|b^c&json={}';");
+  runScript(tab(0), "location.href = '/opened?family=a|b^c&json={}&off=100%';");
   ASSERT_TRUE(runUntil([&] { return tab(0).title.get() == "opened"; }, 10s));
   const auto current = tab(0).currentURL();
   ASSERT_TRUE(current.has_value());
