@@ -66,6 +66,8 @@ TEST_F(IsolationE2ETest, EveryRequestOfEachTabGoesOnlyThroughItsOwnProxy) {
     // The engine fetches the icon after the page; wait for it (bounded) before judging.
     EXPECT_TRUE(runUntil([&] { return !origin_.requestsFor("/icon.png").empty(); }, 10s));
     EXPECT_TRUE(runUntil([&] { return tab(index).favicon.get() != nullptr; }, 5s));
+    // The title can arrive before the image is asked for; wait for it (bounded) too.
+    EXPECT_TRUE(runUntil([&] { return origin_.requestsFor("/sub.png").size() >= 2; }, 10s));
     EXPECT_EQ(origin_.requestsFor("/page").size(), 2u);
     EXPECT_EQ(origin_.requestsFor("/sub.png").size(), 2u);
     EXPECT_THAT(peers(), ElementsAre(peer));
@@ -105,7 +107,12 @@ TEST_F(IsolationE2ETest, BurnGivesTheNextProxyOfTheSlotAndAnEmptyStore) {
   EXPECT_EQ(tab(0).sessionSlot(), slot);
   ASSERT_TRUE(burned.authProxy.get().has_value());
   EXPECT_EQ(burned.authProxy.get()->port, proxyB_.port());
-  EXPECT_THAT(peers(), ElementsAre("127.0.0.3"));
+  const auto reloads = origin_.requestsFor("/echo");
+  ASSERT_FALSE(reloads.empty());
+  for (const auto& request : reloads) EXPECT_EQ(request.peerAddress, "127.0.0.3");
+  // An icon fetch that the old view started before the burn may still land, through its own proxy A; nothing ever
+  // comes direct.
+  for (const auto& peer : peers()) EXPECT_TRUE(peer == "127.0.0.2" || peer == "127.0.0.3") << peer;
 }
 
 TEST_F(IsolationE2ETest, UnderPerWindowIsolationTabsShareOneStoreAndOneProxy) {
