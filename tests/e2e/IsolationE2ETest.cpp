@@ -61,13 +61,15 @@ TEST_F(IsolationE2ETest, EveryRequestOfEachTabGoesOnlyThroughItsOwnProxy) {
   };
   for (const auto& [index, peer] : {Expected{0, "127.0.0.2"}, Expected{1, "127.0.0.3"}}) {
     origin_.clear();
+    // The title can arrive before the image is asked for, and a new load would cancel it: wait (bounded) for the
+    // image of each page before going on.
     ASSERT_EQ(loadForTitle(tab(index), origin_.httpUrl("/page"), "page"), "page");
+    EXPECT_TRUE(runUntil([&] { return origin_.requestsFor("/sub.png").size() >= 1; }, 10s));
     ASSERT_EQ(loadForTitle(tab(index), origin_.httpsUrl("/page"), "page"), "page");
+    EXPECT_TRUE(runUntil([&] { return origin_.requestsFor("/sub.png").size() >= 2; }, 10s));
     // The engine fetches the icon after the page; wait for it (bounded) before judging.
     EXPECT_TRUE(runUntil([&] { return !origin_.requestsFor("/icon.png").empty(); }, 10s));
     EXPECT_TRUE(runUntil([&] { return tab(index).favicon.get() != nullptr; }, 5s));
-    // The title can arrive before the image is asked for; wait for it (bounded) too.
-    EXPECT_TRUE(runUntil([&] { return origin_.requestsFor("/sub.png").size() >= 2; }, 10s));
     EXPECT_EQ(origin_.requestsFor("/page").size(), 2u);
     EXPECT_EQ(origin_.requestsFor("/sub.png").size(), 2u);
     EXPECT_THAT(peers(), ElementsAre(peer));
