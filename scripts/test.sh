@@ -10,8 +10,12 @@ status=0
 ctest --output-on-failure -j"$jobs" --timeout 300 -LE 'gtk|e2e' || status=$?
 
 if ctest -N -L 'gtk|e2e' | grep -q 'Total Tests: [1-9]'; then
-  # One X server and one session bus for the display tests; web views need both.
-  dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure -j"$(( jobs > 4 ? 4 : jobs ))" --timeout 600 -L 'gtk|e2e' || status=$?
+  # One X server and one session bus for the display tests; web views need both. The end-to-end tests run one at a
+  # time: each starts its own proxies and web processes, and timing-sensitive proxy exchanges need the machine.
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    status=0
+    ctest --output-on-failure -j"$1" --timeout 600 -L gtk || status=$?
+    ctest --output-on-failure -j1 --timeout 600 -L e2e || status=$?
+    exit "$status"' _ "$(( jobs > 4 ? 4 : jobs ))" || status=$?
 fi
 exit "$status"
