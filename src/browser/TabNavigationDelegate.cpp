@@ -54,6 +54,7 @@ void TabNavigationDelegate::attach(WebView& view) {
   provisionalNavigation_.reset();
   provisionalURL_.reset();
   load_.reset();
+  earlyChallenges_ = {};
   closedByUs_.reset();
   if (view_ != nullptr && view_ != &view) {
     // The old view may still report while it is torn down: nothing of it reaches the tab any more.
@@ -107,6 +108,10 @@ TabNavigationDelegate::LoadRecord* TabNavigationDelegate::currentLoad(Navigation
   return load_ && load_->navigation == navigation ? &*load_ : nullptr;
 }
 
+void TabNavigationDelegate::endLoad(NavigationId navigation) {
+  if (currentLoad(navigation) != nullptr) load_.reset();
+}
+
 std::optional<Url> TabNavigationDelegate::takeProvisionalURL(NavigationId navigation) {
   if (!provisionalNavigation_ || *provisionalNavigation_ != navigation) return std::nullopt;
   auto url = std::move(provisionalURL_);
@@ -131,6 +136,10 @@ void TabNavigationDelegate::didStartProvisionalNavigation(NavigationId navigatio
   LoadRecord record{navigation, {}, false, 0};
   record.facts.tabHasProxy = tabHasProxy();
   record.facts.url = provisionalURL_;
+  record.proxyAnswers = earlyChallenges_.answers;
+  record.facts.answeredProxyChallenge = earlyChallenges_.answered;
+  record.facts.proxyCredentialsRefused = earlyChallenges_.refused;
+  earlyChallenges_ = {};
   load_ = std::move(record);
 
   cancelLoadTimer();
@@ -183,6 +192,7 @@ void TabNavigationDelegate::didCommit(NavigationId navigation) {
 
 void TabNavigationDelegate::didFinish(NavigationId navigation) {
   if (isClosedByUs(navigation)) return;
+  endLoad(navigation);
   cancelWatchdog();
   cancelLoadTimer();
   post([](TabNavigationDelegate& self, TabModel& tab) {
@@ -197,7 +207,6 @@ void TabNavigationDelegate::failLoadOurselves(NavigationId navigation, Navigatio
   handleProvisionalFailure(navigation, error);
   // Whatever the engine still reports about this load, the stop included, is dropped from here on.
   closedByUs_ = navigation;
-  load_.reset();
   view_->stopLoading();
 }
 
@@ -213,6 +222,7 @@ void TabNavigationDelegate::handleProvisionalFailure(NavigationId navigation, co
   LoadFailureFacts facts;
   facts.tabHasProxy = tabHasProxy();
   if (auto* load = currentLoad(navigation)) facts = load->facts;
+  endLoad(navigation);
   if (auto failing = failingURLFromError(error)) facts.url = failing;
   const NavigationError refined = refineNavigationError(error, facts);
 
@@ -236,6 +246,7 @@ void TabNavigationDelegate::handleProvisionalFailure(NavigationId navigation, co
 
 void TabNavigationDelegate::didFail(NavigationId navigation, const NavigationError& error) {
   if (isClosedByUs(navigation)) return;
+  endLoad(navigation);
   cancelWatchdog();
   cancelLoadTimer();
   post([error](TabNavigationDelegate& self, TabModel& tab) {
@@ -286,18 +297,18 @@ AuthAnswer TabNavigationDelegate::handleAuthenticationChallenge(const AuthChalle
   if (!challenge.isForProxy) return AuthAnswer::defaultHandling();
   const auto& proxy = tab_.authProxy.get();
   if (!proxy) return AuthAnswer::defaultHandling();
-  LoadRecord* load = load_ ? &*load_ : nullptr;
-  const bool answeredEnough = load != nullptr && load->proxyAnswers >= kMaxProxyAnswersPerLoad;
-  if (challenge.isRetry || answeredEnough) {
+  // With no load in progress the challenge is for the load that starts next: it counts there.
+  int& answers = load_ ? load_->proxyAnswers : earlyChallenges_.answers;
+  bool& answered = load_ ? load_->facts.answeredProxyChallenge : earlyChallenges_.answered;
+  bool& refused = load_ ? load_->facts.proxyCredentialsRefused : earlyChallenges_.refused;
+  if (challenge.isRetry || answers >= kMaxProxyAnswersPerLoad) {
     // Answering again would only repeat refused credentials: end the load as a proxy failure instead.
-    if (load != nullptr) load->facts.proxyCredentialsRefused = true;
+    refused = true;
     TB_LOG_WARNING("Proxy refused the credentials for tab " + tab_.id().toString());
     return AuthAnswer::cancel();
   }
-  if (load != nullptr) {
-    ++load->proxyAnswers;
-    load->facts.answeredProxyChallenge = true;
-  }
+  ++answers;
+  answered = true;
   return AuthAnswer::credential(proxy->username, proxy->password);
 }
 

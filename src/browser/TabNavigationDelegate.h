@@ -55,6 +55,13 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
     bool committed = false;
     int proxyAnswers = 0;
   };
+  // What proxy challenges told while no load was in progress. The engine asks from its network process, so a load's
+  // challenges may come before the load's start; they belong to the load that starts next.
+  struct EarlyProxyChallenges {
+    int answers = 0;
+    bool answered = false;
+    bool refused = false;
+  };
 
   void didStartProvisionalNavigation(NavigationId navigation, std::optional<Url> urlAtStart);
   void didRedirect(NavigationId navigation);
@@ -79,6 +86,8 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
   void failLoadOurselves(NavigationId navigation, NavigationError error);
   bool isClosedByUs(NavigationId navigation) const { return closedByUs_ && *closedByUs_ == navigation; }
   LoadRecord* currentLoad(NavigationId navigation);
+  // The load is over: later challenges belong to the next one.
+  void endLoad(NavigationId navigation);
   void openFromPage(const Url& url);
   bool tabHasProxy() const;
 
@@ -89,7 +98,8 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
   std::uint64_t generation_ = 0;
   std::optional<NavigationId> provisionalNavigation_;
   std::optional<Url> provisionalURL_;
-  std::optional<LoadRecord> load_;
+  std::optional<LoadRecord> load_;  // the load in progress
+  EarlyProxyChallenges earlyChallenges_;
   std::optional<NavigationId> closedByUs_;
   core::TimerHandle loadingTimeoutTask_;
   core::TimerHandle loadTimer_;

@@ -233,6 +233,48 @@ TEST_F(TabNavigationDelegateTest, ProxyChallengesAreAnsweredOncePerLoad) {
   EXPECT_EQ(view().onAuthenticationChallenge({true, false, "p", 1}).disposition, D::useCredential);
 }
 
+TEST_F(TabNavigationDelegateTest, ChallengesBeforeTheLoadsStartCountForThatLoad) {
+  // The engine asks from its network process, so a load's challenges may come before the view reports its start.
+  using D = AuthAnswer::Disposition;
+  const AuthChallenge asks[] = {{true, false, "p", 1}, {true, true, "p", 1}};  // the ask, then the retry
+  struct Case {
+    const char* name;
+    bool answeredLoadBefore;  // an earlier load of the tab was challenged, answered and finished
+    int asksBeforeStart;
+  };
+  const Case cases[] = {
+      {"ask and retry before the start", false, 2},
+      {"ask before the start", false, 1},
+      {"after a finished load, ask and retry before the start", true, 2},
+      {"after a finished load, ask before the start", true, 1},
+  };
+  for (const auto& c : cases) {
+    makeTab(true);
+    if (c.answeredLoadBefore) {
+      view().start("https://a.example/");
+      EXPECT_EQ(view().onAuthenticationChallenge(asks[0]).disposition, D::useCredential) << c.name;
+      view().commit();
+      view().finish();
+      loop.runUntilIdle();
+    }
+    std::vector<D> answers;
+    for (int i = 0; i < c.asksBeforeStart; ++i) answers.push_back(view().onAuthenticationChallenge(asks[i]).disposition);
+    view().start("http://site.example/");
+    for (int i = c.asksBeforeStart; i < 2; ++i) answers.push_back(view().onAuthenticationChallenge(asks[i]).disposition);
+    EXPECT_EQ(answers, (std::vector<D>{D::useCredential, D::cancel})) << c.name;
+    view().failProvisional(engineError("WebKitNetworkError", 302));
+    loop.runUntilIdle();
+    ASSERT_TRUE(tab->showsErrorPage()) << c.name;
+    EXPECT_EQ(tab->navigationFailure.get()->code, 307) << c.name;
+  }
+
+  // An answer given before the start is that load's one answer.
+  makeTab(true);
+  EXPECT_EQ(view().onAuthenticationChallenge(asks[0]).disposition, D::useCredential);
+  view().start("http://site.example/");
+  EXPECT_EQ(view().onAuthenticationChallenge(asks[0]).disposition, D::cancel);
+}
+
 TEST_F(TabNavigationDelegateTest, ARefusedTunnelIsAProxyFailure) {
   makeTab(true);
   auto id = view().start("https://site.example/");
