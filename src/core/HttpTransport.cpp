@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/CurlUrl.h"
 #include "core/Text.h"
 
 namespace tamberlyne::core {
@@ -19,13 +20,6 @@ struct CurlDeleter {
 };
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlText {
-  char* text = nullptr;
-  ~CurlText() { curl_free(text); }
 };
 
 std::atomic<bool> gAbortAll{false};
@@ -88,7 +82,7 @@ HttpError errorFor(CURLcode code) {
 }  // namespace
 
 std::optional<UrlParts> parseUrlParts(const std::string& url) {
-  std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+  CurlUrlPtr handle(curl_url());
   if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "core/CrashReportingManager.h"
+#include "core/CurlUrl.h"
 #include "core/HttpRemoteConfigClient.h"
 #include "core/HttpTransport.h"
 #include "core/JsonObjectReader.h"
@@ -39,21 +40,16 @@ std::string encodePathSegment(std::string_view segment) {
 // The base address with the path appended as components, joined by exactly one "/". Works on the parsed
 // address, so a path such as "//host" cannot change the host.
 std::optional<std::string> appendingPath(const std::string& base, const std::string& path) {
-  struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-  };
-  struct TextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-  };
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  CurlUrlPtr url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
-  char* rawPath = nullptr;
   std::string basePath = "/";
-  if (curl_url_get(url.get(), CURLUPART_PATH, &rawPath, 0) == CURLUE_OK) {
-    std::unique_ptr<char, TextDeleter> held(rawPath);
-    basePath = rawPath;
+  {
+    CurlText rawPath;
+    if (curl_url_get(url.get(), CURLUPART_PATH, &rawPath.text, 0) == CURLUE_OK && rawPath.text) {
+      basePath = rawPath.text;
+    }
   }
   std::string encoded;
   std::size_t start = 0;
@@ -68,10 +64,9 @@ std::optional<std::string> appendingPath(const std::string& base, const std::str
   if (basePath.empty() || basePath.back() != '/') basePath += '/';
   const auto fullPath = basePath + encoded;
   if (curl_url_set(url.get(), CURLUPART_PATH, fullPath.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  char* rawURL = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &rawURL, 0) != CURLUE_OK) return std::nullopt;
-  std::unique_ptr<char, TextDeleter> held(rawURL);
-  return std::string(rawURL);
+  CurlText rawURL;
+  if (curl_url_get(url.get(), CURLUPART_URL, &rawURL.text, 0) != CURLUE_OK || !rawURL.text) return std::nullopt;
+  return std::string(rawURL.text);
 }
 
 bool isWebAddress(const std::string& text) {

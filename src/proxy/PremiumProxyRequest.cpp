@@ -1,22 +1,12 @@
 #include "proxy/PremiumProxyRequest.h"
 
-#include <curl/curl.h>
-
-#include <memory>
+#include "core/CurlUrl.h"
 
 namespace tamberlyne::proxy {
 namespace {
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlText {
-  char* text = nullptr;
-  CurlText() = default;
-  CurlText(const CurlText&) = delete;
-  CurlText& operator=(const CurlText&) = delete;
-  ~CurlText() { curl_free(text); }
-};
+using core::CurlText;
+using core::CurlUrlPtr;
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -48,7 +38,7 @@ std::variant<core::HttpRequest, core::APIError> makePremiumProxiesRequest(const 
   const bool loopbackHttp = parts->scheme == "http" && core::isLoopbackHost(parts->host);
   if (parts->scheme != "https" && !loopbackHttp) return core::APIError::invalidURL;
 
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  CurlUrlPtr url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, serviceBaseURL.c_str(), 0) != CURLUE_OK) {
     return core::APIError::invalidURL;
   }
