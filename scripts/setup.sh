@@ -30,4 +30,4 @@ if command -v systemctl >/dev/null 2>&1; then systemctl disable --now tinyproxy 
 
 build_type="${TAMBERLYNE_BUILD_TYPE:-RelWithDebInfo}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"${TAMBERLYNE_JOBS:-$(nproc)}"

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 cd build
-jobs="$(nproc)"
+jobs="${TAMBERLYNE_JOBS:-$(nproc)}"
 status=0
 ctest --output-on-failure -j"$jobs" --timeout 300 -LE 'gtk|e2e' || status=$?
 
