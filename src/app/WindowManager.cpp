@@ -1,14 +1,40 @@
 #include "app/WindowManager.h"
 
+#include "browser/gtk/BrowserRootView.h"
+#include "browser/gtk/WebKitWebEngine.h"
+#include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/CrashReportingManager.h"
+#include "core/MainLoop.h"
+#include "design/StyleSheet.h"
+#include "design/ThemeManager.h"
 #include "design/gtk/ThemeClassBinding.h"
 
 namespace tamberlyne::app {
+namespace {
+
+constexpr int kBrowserWindowWidth = 1200;
+constexpr int kBrowserWindowHeight = 780;
+constexpr double kBrowserCornerRadius = 18;
+
+}  // namespace
+
+// One open browser window. Members go in reverse order: the binding, then the controller (destroying the window
+// and, with it, the root view, which owns the window state), then the accessory's reference.
+struct WindowManager::BrowserWindow {
+  std::unique_ptr<core::gtk::TamberlyneWindowController> controller;
+  std::unique_ptr<design::gtk::ThemeClassBinding> binding;
+  browser::gtk::BrowserRootView* root = nullptr;  // owned by the window
+  sigc::connection hideConnection;
+  bool closed = false;
+};
 
 WindowManager& WindowManager::shared() {
   static WindowManager manager;
   return manager;
 }
+
+WindowManager::WindowManager() = default;
+WindowManager::~WindowManager() = default;
 
 void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const core::AppConfiguration&) {
   if (launcherWC_) {
@@ -30,6 +56,85 @@ void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const
   launcherWC_->show();
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: launcher window shown");
   reportOpenWindowCount();
+}
+
+std::unique_ptr<proxy::AuthProxyProviding> WindowManager::proxyProvider(const proxy::ProxyType& type,
+                                                                        const core::AppConfiguration& configuration) {
+  return app::proxyProvider(type, configuration, sources_ ? sources_() : ProxyProviderSources::shared());
+}
+
+browser::WebEngine& WindowManager::webEngine() {
+  if (!webEngine_) webEngine_ = std::make_shared<browser::gtk::WebKitWebEngine>();
+  return *webEngine_;
+}
+
+void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, design::ThemeManager& themeManager,
+                                      browser::SessionManager& sessionManager,
+                                      const core::AppConfiguration& configuration) {
+  auto state = prepareBrowserWindow(request, webEngine(), sessionManager, configuration,
+                                    sources_ ? sources_() : ProxyProviderSources::shared());
+  if (!state) return;
+
+  auto window = std::make_unique<BrowserWindow>();
+  window->root = Gtk::make_managed<browser::gtk::BrowserRootView>(state);
+  window->controller = std::make_unique<core::gtk::TamberlyneWindowController>(
+      *window->root, kBrowserWindowWidth, kBrowserWindowHeight, true, kBrowserCornerRadius);
+  Gtk::ApplicationWindow* gtkWindow = window->controller->window();
+  if (gtkWindow) {
+    gtkWindow->add_css_class(std::string(design::StyleSheet::kBrandedClass));
+    gtkWindow->add_css_class("tb-browser-window");
+    window->binding = std::make_unique<design::gtk::ThemeClassBinding>(*gtkWindow, themeManager);
+    auto& headerBar = window->controller->headerBar();
+    headerBar.add_css_class("tb-titlebar-clear");
+    headerBar.set_title_widget(*Gtk::make_managed<chrome::gtk::BrowserTabStripTitlebarAccessory>(
+        state, themeManager, sessionManager, themeManager.resolvedColorScheme()));
+    // A closed window gives its tabs' slots and proxies back: drop it once the close is over.
+    window->hideConnection = gtkWindow->signal_hide().connect([this, raw = window.get()] {
+      raw->closed = true;
+      core::mainLoop().post([this] { forgetClosedBrowserWindows(); });
+    });
+    if (onWindowCreated) onWindowCreated(*gtkWindow);
+  }
+  browserWindows_.push_back(std::move(window));
+
+  if (launcherWC_) {
+    launcherWC_->close();
+    launcherBinding_.reset();
+    launcherWC_.reset();
+  }
+  browserWindows_.back()->controller->show();
+  core::CrashReportingManager::shared().logBreadcrumb("window_manager: browser window shown (proxyType=" +
+                                                      request.proxyType.connectionCategory() + ")");
+  reportOpenWindowCount();
+}
+
+core::gtk::TamberlyneWindowController* WindowManager::browserWC() const {
+  return browserWindows_.empty() ? nullptr : browserWindows_.back()->controller.get();
+}
+
+std::vector<browser::gtk::BrowserRootView*> WindowManager::browserRootViews() const {
+  std::vector<browser::gtk::BrowserRootView*> roots;
+  for (const auto& window : browserWindows_)
+    if (!window->closed) roots.push_back(window->root);
+  return roots;
+}
+
+void WindowManager::forgetClosedBrowserWindows() {
+  for (auto it = browserWindows_.begin(); it != browserWindows_.end();) {
+    auto* window = (*it)->controller->window();
+    if ((*it)->closed && !(window && window->get_visible())) {
+      (*it)->hideConnection.disconnect();
+      it = browserWindows_.erase(it);
+    } else {
+      (*it)->closed = false;
+      ++it;
+    }
+  }
+}
+
+void WindowManager::closeAllBrowserWindows() {
+  for (auto& window : browserWindows_) window->hideConnection.disconnect();
+  browserWindows_.clear();
 }
 
 void WindowManager::reportOpenWindowCount() {

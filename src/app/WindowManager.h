@@ -2,10 +2,15 @@
 #include <gtkmm.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 
+#include "app/BrowserLaunch.h"
+#include "browser/SessionManager.h"
+#include "browser/WebEngine.h"
 #include "core/AppConfiguration.h"
 #include "core/gtk/TamberlyneWindowController.h"
+#include "launcher/LaunchRequest.h"
 
 namespace tamberlyne::design {
 class ThemeManager;
@@ -14,29 +19,64 @@ class ThemeClassBinding;
 }
 }  // namespace tamberlyne::design
 
+namespace tamberlyne::browser::gtk {
+class BrowserRootView;
+}
+
+namespace tamberlyne::chrome::gtk {
+class BrowserTabStripTitlebarAccessory;
+}
+
 namespace tamberlyne::app {
 
-// Opens the launcher and browser windows and keeps their controllers: at most one of each. Main thread only.
+// Opens the launcher and browser windows and keeps their controllers: one launcher, and every browser window until
+// it closes (a closed browser window gives back its tabs' session slots and proxies). Main thread only.
 class WindowManager {
  public:
   static WindowManager& shared();
+  WindowManager();  // the application uses the shared one; tests make their own
+  ~WindowManager();
 
   // Closes any launcher window and opens a new one.
   void showLauncherWindow(design::ThemeManager& themeManager, const core::AppConfiguration& configuration);
+  // The end of the launch road: a browser window for the request, or, for a proxied request without a provider,
+  // an error line and the abort breadcrumb and nothing else.
+  void openBrowserWindow(const launcher::LaunchRequest& request, design::ThemeManager& themeManager,
+                         browser::SessionManager& sessionManager, const core::AppConfiguration& configuration);
+  // The provider a window of `type` would draw its proxies from (none for local and custom windows).
+  std::unique_ptr<proxy::AuthProxyProviding> proxyProvider(const proxy::ProxyType& type,
+                                                           const core::AppConfiguration& configuration);
   // Sets "open_window_count" to the visible application windows that are not dialogs.
   void reportOpenWindowCount();
 
   core::gtk::TamberlyneWindowController* launcherWC() const { return launcherWC_.get(); }
-  core::gtk::TamberlyneWindowController* browserWC() const { return browserWC_.get(); }
+  // The browser window opened last, while it is open.
+  core::gtk::TamberlyneWindowController* browserWC() const;
+  // The open browser windows' root views, oldest first.
+  std::vector<browser::gtk::BrowserRootView*> browserRootViews() const;
 
   // Called for every window a controller makes, so that closing the last one asks before quitting.
   std::function<void(Gtk::Window&)> onWindowCreated;
 
+  // The engine that makes the tabs' web views: WebKitGTK unless replaced (tests trust their own certificates).
+  browser::WebEngine& webEngine();
+  void setWebEngine(std::shared_ptr<browser::WebEngine> engine) { webEngine_ = std::move(engine); }
+  // Where launches draw proxies from: the remote configuration and the premium repository unless replaced.
+  void setProxyProviderSources(std::function<ProxyProviderSources()> sources) { sources_ = std::move(sources); }
+
+  // Closes and drops every browser window (tests; the application quits instead).
+  void closeAllBrowserWindows();
+
  private:
+  struct BrowserWindow;
+  void forgetClosedBrowserWindows();
+
   std::unique_ptr<Gtk::Widget> launcherRoot_;
   std::unique_ptr<core::gtk::TamberlyneWindowController> launcherWC_;
   std::unique_ptr<design::gtk::ThemeClassBinding> launcherBinding_;
-  std::unique_ptr<core::gtk::TamberlyneWindowController> browserWC_;
+  std::list<std::unique_ptr<BrowserWindow>> browserWindows_;
+  std::shared_ptr<browser::WebEngine> webEngine_;
+  std::function<ProxyProviderSources()> sources_;
 };
 
 }  // namespace tamberlyne::app

@@ -126,6 +126,12 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
   w.rule("button.tb-btn-destructive", "border-radius: 0;");
   w.rule("button.tb-btn.tb-own-disabled", "opacity: 0.6;");
 
+  // Plain buttons: no bezel or background of their own; their content draws everything.
+  w.rule("button.tb-plain-button, button.tb-plain-button:hover, button.tb-plain-button:active, "
+         "button.tb-plain-button:checked",
+         "padding: 0; margin: 0; min-height: 0; min-width: 0; border: none; background: none; box-shadow: none; "
+         "outline-width: 0;");
+
   // Text fields: the row draws fill and outline; the entry inside has no frame of its own.
   w.rule(".tb-field", "border-style: solid; border-width: 1px; padding: 0 8px;");
   w.rule(".tb-field-launcher", "border-radius: 14px;");

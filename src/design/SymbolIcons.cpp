@@ -6,7 +6,7 @@
 namespace tamberlyne::design {
 
 std::string symbolIconName(std::string_view systemImageName) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kTable{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kTable{{
       {"chevron.left", "go-previous-symbolic"},
       {"chevron.right", "go-next-symbolic"},
       {"arrow.clockwise", "view-refresh-symbolic"},
@@ -21,6 +21,11 @@ std::string symbolIconName(std::string_view systemImageName) {
       {"globe", "network-workgroup-symbolic"},
       {"xmark.circle.fill", "edit-clear-symbolic"},
       {"ellipsis", "view-more-symbolic"},
+      {"wifi.slash", "network-wireless-offline-symbolic"},
+      {"network.slash", "network-offline-symbolic"},
+      {"shield.slash", "security-low-symbolic"},
+      {"lock.slash", "channel-insecure-symbolic"},
+      {"exclamationmark.triangle", "dialog-warning-symbolic"},
   }};
   for (const auto& [symbol, icon] : kTable) {
     if (symbol == systemImageName) return std::string(icon);

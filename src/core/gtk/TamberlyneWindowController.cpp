@@ -50,7 +50,8 @@ void TamberlyneWindowController::show() {
   window_->present();
   if (resizable_ && !window_->is_maximized()) window_->maximize();
   // No view, and in particular no text field, starts focused.
-  Glib::signal_idle().connect_once([window = window_.get()] { window->unset_focus(); });
+  // Bound to the window (trackable), so a window destroyed before the idle runs is not touched.
+  Glib::signal_idle().connect_once(sigc::mem_fun(*window_, &Gtk::Window::unset_focus));
   TB_LOG_INFO("Window shown");
 }
 

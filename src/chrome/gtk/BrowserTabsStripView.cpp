@@ -1,0 +1,163 @@
+#include "chrome/gtk/BrowserTabsStripView.h"
+
+#include <algorithm>
+
+#include "chrome/TabStripLayout.h"
+
+namespace tamberlyne::chrome::gtk {
+
+BrowserTabsStripView::BrowserTabsStripView(const std::shared_ptr<browser::BrowserWindowState>& state,
+                                           BrowserTabPillView::ThemeSource theme)
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL), state_(state), theme_(std::move(theme)) {
+  add_css_class("tb-tab-strip");
+  set_hexpand(true);
+  set_overflow(Gtk::Overflow::VISIBLE);
+  // Scrolls sideways by wheel, touchpad and keyboard, but shows no scroll bar.
+  scroller_.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::NEVER);
+  scroller_.set_has_frame(false);
+  scroller_.set_overflow(Gtk::Overflow::VISIBLE);
+  row_.set_margin_start(static_cast<int>(TabStripLayout::kHorizontalPadding));
+  row_.set_margin_end(static_cast<int>(TabStripLayout::kHorizontalPadding));
+  row_.set_margin_top(4);
+  row_.set_margin_bottom(4);
+  row_.set_halign(Gtk::Align::START);
+  row_.set_valign(Gtk::Align::CENTER);
+  row_.set_overflow(Gtk::Overflow::VISIBLE);
+  scroller_.set_child(row_);
+  scroller_.set_hexpand(true);
+  append(scroller_);
+  set_size_request(-1, static_cast<int>(TabStripLayout::kStripHeight));
+  // The strip's width is the scroller's page: follow it to size the pills.
+  pageSizeConnection_ = scroller_.get_hadjustment()->property_page_size().signal_changed().connect(
+      [this] { onWidthChanged(scroller_.get_hadjustment()->get_page_size()); });
+  gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Tabs", -1);
+
+  tabsConnection_ = state->tabs.observe([this](const browser::BrowserWindowState::Tabs&) { syncPills(); });
+  selectionConnection_ =
+      state->selectedTabID.observe([this](const std::optional<core::Uuid>&) { syncSelection(); });
+  syncPills();
+}
+
+BrowserTabsStripView::~BrowserTabsStripView() {
+  scrollTimer_.cancel();
+  widthIdle_.disconnect();
+  pageSizeConnection_.disconnect();
+}
+
+std::vector<BrowserTabPillView*> BrowserTabsStripView::pills() const {
+  std::vector<BrowserTabPillView*> ordered;
+  auto& row = const_cast<Gtk::Box&>(row_);
+  for (auto* child = row.get_first_child(); child; child = child->get_next_sibling())
+    if (auto* pill = dynamic_cast<BrowserTabPillView*>(child)) ordered.push_back(pill);
+  return ordered;
+}
+
+BrowserTabPillView* BrowserTabsStripView::pill(const core::Uuid& tabID) const {
+  const auto found = pills_.find(tabID);
+  return found == pills_.end() ? nullptr : found->second;
+}
+
+void BrowserTabsStripView::syncPills() {
+  auto state = state_.lock();
+  if (!state) return;
+  const auto& tabs = state->tabs.get();
+  for (auto it = pills_.begin(); it != pills_.end();) {
+    const bool open = std::any_of(tabs.begin(), tabs.end(), [&](const auto& tab) { return tab->id() == it->first; });
+    if (open) {
+      ++it;
+      continue;
+    }
+    row_.remove(*it->second);
+    it = pills_.erase(it);
+  }
+  Gtk::Widget* previous = nullptr;
+  for (const auto& tab : tabs) {
+    BrowserTabPillView* pill = this->pill(tab->id());
+    if (!pill) {
+      const core::Uuid id = tab->id();
+      pill = Gtk::make_managed<BrowserTabPillView>(
+          tab, theme_, [this, id] { handleTabSelect(id); }, [this, id] { handleTabClose(id); });
+      pill->setWidth(tabWidth_);
+      pill->set_margin_top(2);
+      pill->set_margin_bottom(2);
+      pills_.emplace(id, pill);
+      // gtkmm takes the sibling by reference; the C call takes none for the front.
+      gtk_box_insert_child_after(row_.gobj(), GTK_WIDGET(pill->gobj()), previous ? previous->gobj() : nullptr);
+    } else {
+      gtk_box_reorder_child_after(row_.gobj(), GTK_WIDGET(pill->gobj()), previous ? previous->gobj() : nullptr);
+    }
+    previous = pill;
+  }
+  syncSelection();
+
+  if (tabs.size() != tabCount_) {
+    tabCount_ = tabs.size();
+    applyTabWidth();
+    // The selection at the moment of the change is what gets centred, even if it moves before the scroll.
+    scrollTimer_.cancel();
+    if (const auto selected = state->selectedTabID.get()) {
+      scrollTimer_ = core::mainLoop().postAfter(std::chrono::milliseconds(100), [this, id = *selected] {
+        scrollToTab(id);
+      });
+    }
+  }
+}
+
+void BrowserTabsStripView::syncSelection() {
+  auto state = state_.lock();
+  if (!state) return;
+  const auto selected = state->selectedTabID.get();
+  for (const auto& [id, pill] : pills_) pill->setSelected(selected && *selected == id);
+}
+
+void BrowserTabsStripView::handleTabSelect(const core::Uuid& tabID) {
+  auto state = state_.lock();
+  if (!state) return;
+  state->selectedTabID.set(tabID);
+  scrollToTab(tabID);
+}
+
+void BrowserTabsStripView::handleTabClose(const core::Uuid& tabID) {
+  // Closing destroys the pill whose button is being handled: run after the handler returns.
+  core::mainLoop().post([weak = state_, tabID] {
+    if (auto state = weak.lock()) state->requestCloseTab(tabID);
+  });
+}
+
+void BrowserTabsStripView::scrollToTab(const core::Uuid& tabID) {
+  BrowserTabPillView* target = pill(tabID);
+  if (!target) return;
+  auto adjustment = scroller_.get_hadjustment();
+  // Pill positions from the layout the row will have: padding plus the pills before it.
+  double x = TabStripLayout::kHorizontalPadding;
+  for (auto* p : pills()) {
+    if (p == target) break;
+    x += tabWidth_ + TabStripLayout::kSpacing;
+  }
+  const double page = adjustment->get_page_size();
+  const double upper = std::max(adjustment->get_upper(), row_.get_width() + 2 * TabStripLayout::kHorizontalPadding);
+  const double centred = x + tabWidth_ / 2 - page / 2;
+  adjustment->set_value(std::clamp(centred, 0.0, std::max(0.0, upper - page)));
+}
+
+void BrowserTabsStripView::redrawPills() {
+  for (const auto& [id, pill] : pills_) pill->refresh();
+}
+
+void BrowserTabsStripView::applyTabWidth() {
+  tabWidth_ = TabStripLayout::tabWidth(stripWidth_, tabCount_);
+  for (const auto& [id, pill] : pills_) pill->setWidth(tabWidth_);
+}
+
+void BrowserTabsStripView::onWidthChanged(double width) {
+  if (width == stripWidth_) return;
+  stripWidth_ = width;
+  // Pill sizes change the layout: apply them after this allocation, not inside it.
+  widthIdle_.disconnect();
+  widthIdle_ = Glib::signal_idle().connect([this] {
+    applyTabWidth();
+    return false;
+  });
+}
+
+}  // namespace tamberlyne::chrome::gtk

@@ -1,0 +1,59 @@
+#pragma once
+#include <gtkmm.h>
+
+#include <map>
+#include <memory>
+
+#include "browser/BrowserWindowState.h"
+#include "chrome/gtk/BrowserTabPillView.h"
+#include "core/MainLoop.h"
+#include "core/ScopedConnection.h"
+#include "core/Uuid.h"
+
+namespace tamberlyne::chrome::gtk {
+
+// The tabs of one window as a row of pills that scrolls sideways without scroll bars. A click on a pill selects its
+// tab and brings the pill to the middle; a pill's close button closes its tab (the window's only tab asks to quit).
+// 0.1 s after the number of tabs changes, the pill that was selected at the change is brought to the middle.
+//
+// Holds the window state weakly: the root view owns it.
+class BrowserTabsStripView : public Gtk::Box {
+ public:
+  BrowserTabsStripView(const std::shared_ptr<browser::BrowserWindowState>& state,
+                       BrowserTabPillView::ThemeSource theme);
+  ~BrowserTabsStripView() override;
+
+  // Pills in strip order.
+  std::vector<BrowserTabPillView*> pills() const;
+  BrowserTabPillView* pill(const core::Uuid& tabID) const;
+  double tabWidth() const { return tabWidth_; }
+  Gtk::ScrolledWindow& scroller() { return scroller_; }
+
+  void handleTabSelect(const core::Uuid& tabID);
+  void handleTabClose(const core::Uuid& tabID);
+  void scrollToTab(const core::Uuid& tabID);
+  // Redraws every pill (the palette changed).
+  void redrawPills();
+
+ private:
+  void onWidthChanged(double width);
+  void syncPills();
+  void syncSelection();
+  void applyTabWidth();
+
+  std::weak_ptr<browser::BrowserWindowState> state_;
+  BrowserTabPillView::ThemeSource theme_;
+  Gtk::ScrolledWindow scroller_;
+  Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 6};
+  std::map<core::Uuid, BrowserTabPillView*> pills_;  // managed by row_
+  std::size_t tabCount_ = 0;
+  double stripWidth_ = 0;
+  double tabWidth_ = 240;
+  core::ScopedConnection tabsConnection_;
+  core::ScopedConnection selectionConnection_;
+  core::TimerHandle scrollTimer_;
+  sigc::connection widthIdle_;
+  sigc::connection pageSizeConnection_;
+};
+
+}  // namespace tamberlyne::chrome::gtk

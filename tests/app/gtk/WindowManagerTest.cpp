@@ -1,0 +1,214 @@
+// The browser window as the window manager builds it from a launch request, on real widgets and the real engine:
+// the title bar's tab strip, selecting and closing tabs, the active window, and what a closed window gives back.
+#include <gtest/gtest.h>
+
+#include "GtkTestSupport.h"
+#include "TestSupport.h"
+#include "WidgetImage.h"
+#include "app/WindowManager.h"
+#include "browser/ActiveBrowserStateProvider.h"
+#include "browser/gtk/BrowserRootView.h"
+#include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
+#include "core/ApplicationTermination.h"
+#include "core/GLibMainLoop.h"
+#include "design/TamberlyneDarkTheme.h"
+#include "design/TamberlyneLightTheme.h"
+#include "design/gtk/GtkAppearanceHost.h"
+#include "design/gtk/ThemeStyleProvider.h"
+
+namespace tamberlyne::app {
+namespace {
+
+class WindowManagerTest : public ::testing::Test {
+ protected:
+  WindowManagerTest() {
+    testing::ensureGtkWithSoftwareRenderer();
+    // Windows join the application as in the program, which needs it started.
+    if (auto app = testing::gtkTestApplication(); !app->is_registered()) app->register_application();
+    core::AnalyticsManager::setClient(&analytics);
+    core::CrashReportingManager::setSharedForTesting(&crashManager);
+    core::setMainLoop(&loop);
+    design::gtk::ThemeStyleProvider::install(*light, *dark);
+    manager.setProxyProviderSources([this] { return ProxyProviderSources{templates, [] {
+      return std::vector<proxy::AuthProxy>{};
+    }}; });
+    core::setApplicationTerminationHandler([this] { ++terminationRequests; });
+  }
+  ~WindowManagerTest() override {
+    manager.closeAllBrowserWindows();
+    testing::pumpMainLoop();
+    core::setApplicationTerminationHandler(nullptr);
+    core::setMainLoop(nullptr);
+    core::CrashReportingManager::setSharedForTesting(nullptr);
+    core::AnalyticsManager::setClient(nullptr);
+  }
+
+  static launcher::LaunchRequest localRequest(std::int64_t tabs) {
+    launcher::LaunchRequest request;
+    request.address = "about:blank";
+    request.numberOfTabs = tabs;
+    return request;
+  }
+  browser::gtk::BrowserRootView& root() { return *manager.browserRootViews().back(); }
+  browser::BrowserWindowState& state() { return *root().state(); }
+  chrome::gtk::BrowserTabsStripView& strip() {
+    auto* accessory = dynamic_cast<chrome::gtk::BrowserTabStripTitlebarAccessory*>(
+        manager.browserWC()->headerBar().get_title_widget());
+    return accessory->strip();
+  }
+  // What a click on the button does, without the pointer (the button's own activation waits for an animation).
+  static void click(Gtk::Button& button) {
+    g_signal_emit_by_name(button.gobj(), "clicked");
+    testing::pumpMainLoop();
+  }
+  void waitShown() {
+    auto* window = manager.browserWC()->window();
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->get_mapped() && window->get_width() > 0; }));
+    testing::pumpFrames(*window);
+  }
+
+  std::shared_ptr<design::AppTheme> light = std::make_shared<design::TamberlyneLightTheme>();
+  std::shared_ptr<design::AppTheme> dark = std::make_shared<design::TamberlyneDarkTheme>();
+  testing::MemoryKeyValueStore preferences;
+  design::gtk::GtkAppearanceHost appearanceHost;
+  design::ThemeManager themeManager{light, dark, preferences, &appearanceHost};
+  browser::SessionManager sessions{20};
+  core::AppConfiguration configuration = core::AppConfiguration::production();
+  testing::RecordingAnalyticsClient analytics;
+  testing::RecordingCrashReporter crashReporter;
+  core::CrashReportingManager crashManager{crashReporter};
+  core::GLibMainLoop loop;
+  testing::CapturingLogSink logs;
+  struct NoTemplates final : proxy::ProxyPoolTemplateProviding {
+    std::optional<proxy::ProxyPoolTemplate> templateForPool(const std::string&) override { return std::nullopt; }
+  } templates;
+  WindowManager manager;
+  int terminationRequests = 0;
+};
+
+TEST_F(WindowManagerTest, LaunchOpensA1200By780WindowWithAPillPerTabInTheTitleBar) {
+  manager.showLauncherWindow(themeManager, configuration);
+  ASSERT_NE(manager.launcherWC(), nullptr);
+  manager.openBrowserWindow(localRequest(3), themeManager, sessions, configuration);
+  ASSERT_NE(manager.browserWC(), nullptr);
+  EXPECT_EQ(manager.launcherWC(), nullptr) << "the launcher closes";
+  waitShown();
+
+  auto* window = manager.browserWC()->window();
+  int width = 0, height = 0;
+  window->get_default_size(width, height);
+  EXPECT_EQ(width, 1200);
+  EXPECT_EQ(height, 780);
+  EXPECT_TRUE(window->get_resizable());
+  EXPECT_EQ(state().tabs.get().size(), 3u);
+  EXPECT_EQ(browser::ActiveBrowserStateProvider::shared().current.get().get(), &state());
+  EXPECT_EQ(crashReporter.customValue("open_window_count"), nlohmann::json(1));
+  EXPECT_EQ(crashReporter.breadcrumbs.back(), "window_manager: browser window shown (proxyType=Local)");
+
+  ASSERT_EQ(strip().pills().size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto* pill = strip().pills()[i];
+    EXPECT_EQ(pill->isSelected(), state().tabs.get()[i]->id() == state().selectedTabID.get());
+    EXPECT_TRUE(pill->selectButton().is_drawable());
+  }
+  // The strip sits in the title bar, above the root view.
+  const auto stripBounds = testing::boundsIn(strip(), *window);
+  const auto rootBounds = testing::boundsIn(root(), *window);
+  EXPECT_LE(stripBounds.get_y() + stripBounds.get_height(), rootBounds.get_y() + 1);
+  EXPECT_EQ(stripBounds.get_height(), 44);
+}
+
+TEST_F(WindowManagerTest, ClickingAPillSelectsItsTabAndTheCloseButtonClosesIt) {
+  manager.openBrowserWindow(localRequest(3), themeManager, sessions, configuration);
+  waitShown();
+  const auto first = state().tabs.get()[0]->id();
+  click(strip().pill(first)->selectButton());
+  EXPECT_EQ(state().selectedTabID.get(), first);
+  EXPECT_TRUE(strip().pill(first)->isSelected());
+  EXPECT_TRUE(strip().pill(first)->showsCloseButton());
+  EXPECT_FALSE(strip().pill(state().tabs.get()[1]->id())->showsCloseButton());
+
+  click(strip().pill(first)->closeButton());
+  EXPECT_EQ(state().tabs.get().size(), 2u);
+  EXPECT_EQ(strip().pills().size(), 2u);
+  EXPECT_EQ(strip().pill(first), nullptr);
+  EXPECT_EQ(sessions.activeSessions.get(), 2);
+}
+
+TEST_F(WindowManagerTest, ClosingTheOnlyTabAsksToQuitAndKeepsTheTab) {
+  manager.openBrowserWindow(localRequest(1), themeManager, sessions, configuration);
+  waitShown();
+  const auto only = state().tabs.get()[0]->id();
+  click(strip().pill(only)->closeButton());
+  EXPECT_EQ(terminationRequests, 1);
+  EXPECT_EQ(state().tabs.get().size(), 1u);
+  EXPECT_NE(strip().pill(only), nullptr);
+}
+
+TEST_F(WindowManagerTest, ProxiedLaunchWithoutProviderOpensNothingAndKeepsTheLauncher) {
+  manager.showLauncherWindow(themeManager, configuration);
+  crashReporter.customValues.clear();
+  crashReporter.breadcrumbs.clear();
+  launcher::LaunchRequest request = localRequest(2);
+  request.proxyType = proxy::ProxyType::proxy(proxy::ProxySource::builtIn(proxy::VPNType::vpn1, proxy::RegionType::uk));
+  manager.openBrowserWindow(request, themeManager, sessions, configuration);
+  EXPECT_EQ(manager.browserWC(), nullptr);
+  EXPECT_NE(manager.launcherWC(), nullptr);
+  EXPECT_TRUE(logs.contains("WindowManager: no proxy provider for On VPN — launch aborted"));
+  EXPECT_EQ(crashReporter.breadcrumbs, std::vector<std::string>{"window_manager: launch aborted - no proxy provider"});
+  EXPECT_TRUE(crashReporter.customValues.empty());
+  EXPECT_TRUE(analytics.events.empty());
+  manager.launcherWC()->close();
+}
+
+TEST_F(WindowManagerTest, AClosedWindowGivesBackItsSlotsAndLeavesTheActiveWindowAlone) {
+  manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
+  waitShown();
+  auto* first = &state();
+  manager.openBrowserWindow(localRequest(3), themeManager, sessions, configuration);
+  waitShown();
+  auto* second = &state();
+  EXPECT_EQ(sessions.activeSessions.get(), 5);
+  EXPECT_EQ(browser::ActiveBrowserStateProvider::shared().current.get().get(), second);
+
+  dynamic_cast<Gtk::Window*>(manager.browserRootViews().front()->get_root())->set_visible(false);
+  EXPECT_EQ(manager.browserRootViews().size(), 1u);
+  ASSERT_TRUE(testing::pumpUntil([&] { return sessions.activeSessions.get() == 3; }));
+  EXPECT_EQ(&state(), second);
+  EXPECT_NE(&state(), first);
+  EXPECT_EQ(browser::ActiveBrowserStateProvider::shared().current.get().get(), second);
+}
+
+TEST_F(WindowManagerTest, WindowScreenshotsInLightAndDark) {
+  for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
+    themeManager.commitMode(mode);
+    manager.openBrowserWindow(localRequest(3), themeManager, sessions, configuration);
+    waitShown();
+    auto* window = manager.browserWC()->window();
+    testing::pumpFrames(*window, 3);
+    const testing::WidgetImage image(*window);
+    const std::string path =
+        std::string(TB_SCREENSHOT_DIR) + "/browser-window-" + std::string(toString(mode)) + ".png";
+    ASSERT_TRUE(image.savePng(path)) << path;
+
+    // The title bar holds the pills: the selected one's selection bar is drawn in the accent colour over the
+    // title bar, the background just above the pills is not.
+    auto* selected = strip().pill(*state().selectedTabID.get());
+    // The window's image starts at the origin of its own bounds (its decorations' shadow reaches outside).
+    const auto origin = testing::boundsIn(*window, *window);
+    auto bounds = testing::boundsIn(*selected, *window);
+    bounds.set_x(bounds.get_x() - origin.get_x());
+    bounds.set_y(bounds.get_y() - origin.get_y());
+    const int middle = bounds.get_x() + bounds.get_width() / 2;
+    const auto bar = image.pixel(middle, bounds.get_y() + bounds.get_height() - 2);
+    const auto above = image.pixel(middle, bounds.get_y() - 4);
+    EXPECT_GT(bar.b - bar.r, 60) << "accent (blue) selection bar";
+    EXPECT_LT(above.b - above.r, 60) << "the title bar's own background";
+    EXPECT_LT(bounds.get_y() + bounds.get_height(), testing::boundsIn(root(), *window).get_y() - origin.get_y() + 1);
+    manager.closeAllBrowserWindows();
+    testing::pumpMainLoop();
+  }
+}
+
+}  // namespace
+}  // namespace tamberlyne::app
