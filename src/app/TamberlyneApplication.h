@@ -15,6 +15,11 @@ class TamberlyneApplication {
   ~TamberlyneApplication();
   int run();
 
+  // For a driver that runs the same start-up (the benchmarks): the GTK application, and the application object
+  // once `startup` has run (null before and after).
+  const Glib::RefPtr<Gtk::Application>& application() const { return application_; }
+  Tamberlyne* tamberlyne() const { return tamberlyne_.get(); }
+
  private:
   void onStartup();
   void onActivate();

@@ -1,0 +1,31 @@
+#pragma once
+// Sees every main-frame load of every WebKitWebView in the process through emission hooks, so a bench program
+// needs no hold on the views (the product makes and replaces them itself).
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <set>
+
+namespace tamberlyne::bench {
+
+class LoadWatch {
+ public:
+  // `onFinished(view, ok)` runs when a view's load finishes; ok is false when the load failed.
+  explicit LoadWatch(std::function<void(WebKitWebView*, bool)> onFinished);
+  ~LoadWatch();
+  LoadWatch(const LoadWatch&) = delete;
+  LoadWatch& operator=(const LoadWatch&) = delete;
+
+ private:
+  static gboolean changed(GSignalInvocationHint*, guint count, const GValue* values, gpointer self);
+  static gboolean failed(GSignalInvocationHint*, guint count, const GValue* values, gpointer self);
+
+  std::function<void(WebKitWebView*, bool)> onFinished_;
+  std::set<WebKitWebView*> failedViews_;
+  guint changedSignal_ = 0;
+  guint failedSignal_ = 0;
+  gulong changedHook_ = 0;
+  gulong failedHook_ = 0;
+};
+
+}  // namespace tamberlyne::bench
