@@ -69,8 +69,14 @@ TreeUsage measureTree(pid_t root) {
     const auto found = all.find(pid);
     if (found == all.end()) continue;
     ++usage.processes;
-    usage.cpuMs += found->second.ticks * 1000 / ticksPerSecond;
-    usage.pssKiB += readPssKiB(pid);
+    const std::int64_t cpuMs = found->second.ticks * 1000 / ticksPerSecond;
+    const std::int64_t pssKiB = readPssKiB(pid);
+    usage.cpuMs += cpuMs;
+    usage.pssKiB += pssKiB;
+    if (pid == root) {
+      usage.rootCpuMs = cpuMs;
+      usage.rootPssKiB = pssKiB;
+    }
     const auto [first, last] = children.equal_range(pid);
     for (auto it = first; it != last; ++it) pending.push_back(it->second);
   }
@@ -88,7 +94,8 @@ std::string reportLine(const std::string& label, double elapsedMs, const TreeUsa
   line.setf(std::ios::fixed);
   line.precision(1);
   line << "TB_BENCH " << label << " elapsed_ms=" << elapsedMs << " pss_kib=" << usage.pssKiB
-       << " cpu_ms=" << usage.cpuMs << " processes=" << usage.processes;
+       << " cpu_ms=" << usage.cpuMs << " processes=" << usage.processes << " ui_pss_kib=" << usage.rootPssKiB
+       << " ui_cpu_ms=" << usage.rootCpuMs;
   return line.str();
 }
 

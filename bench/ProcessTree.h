@@ -12,6 +12,8 @@ struct TreeUsage {
   std::int64_t pssKiB = 0;   // proportional set size: shared pages split between the processes that map them
   std::int64_t cpuMs = 0;    // user + system time of every live process, plus that of children they have reaped
   int processes = 0;
+  std::int64_t rootPssKiB = 0;  // the measured process alone (the UI process)
+  std::int64_t rootCpuMs = 0;
 };
 
 // The usage of `root` and all its live descendants at this moment.
@@ -20,7 +22,7 @@ TreeUsage measureTree(pid_t root);
 // Nanoseconds on the monotonic clock, the one the harness stamps a program's start with.
 std::int64_t monotonicNs();
 
-// The line a bench program prints for the harness: "TB_BENCH <label> elapsed_ms=… pss_kib=… cpu_ms=… processes=…".
+// The line a bench program prints for the harness: "TB_BENCH <label> elapsed_ms=… pss_kib=… cpu_ms=… processes=… ui_pss_kib=… ui_cpu_ms=…".
 std::string reportLine(const std::string& label, double elapsedMs, const TreeUsage& usage);
 
 // The start stamp the harness passes in TB_BENCH_T0_NS; the program's own first moment when it is missing.
