@@ -3,11 +3,15 @@
 // else: no tab model, no chrome. Prints one report line when every view has loaded, then exits.
 //
 //   bench_bare_webkit URL HOST:PORT:USER:PASSWORD...
+//   bench_bare_webkit --burn ROUNDS URL HOST:PORT:USER:PASSWORD...
+// The second form keeps one view and, once it has loaded, alternates a reload with what a burn is to the engine
+// alone (a new session on the next proxy and a new view in place of the old), reporting each until loaded.
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,17 +48,76 @@ GtkWidget* makeView(const ProxyArgument& proxy) {
 
 }  // namespace
 
+// Alternates a plain reload of the view and its replacement by a new view on a new session and the next proxy.
+class BurnRounds {
+ public:
+  BurnRounds(GtkWidget* stack, std::string url, const std::vector<ProxyArgument>& proxies, int rounds)
+      : stack_(stack), url_(std::move(url)), proxies_(proxies), remaining_(rounds * 2) {}
+
+  void start() { replace(); }
+
+  void pageLoaded() {
+    if (stepStartNs_) std::printf("%s\n", reportLine(burning_ ? "bare-burn" : "bare-reload",
+                                                      static_cast<double>(monotonicNs() - *stepStartNs_) / 1e6,
+                                                      measureTree(getpid())).c_str());
+    std::fflush(stdout);
+    if (remaining_-- == 0) _exit(0);
+    g_timeout_add_once(150, [](gpointer self) { static_cast<BurnRounds*>(self)->step(); }, this);
+  }
+
+ private:
+  void step() {
+    burning_ = stepStartNs_.has_value() && !burning_;
+    stepStartNs_ = monotonicNs();
+    if (burning_) {
+      replace();
+    } else {
+      webkit_web_view_reload(WEBKIT_WEB_VIEW(view_));
+    }
+  }
+
+  void replace() {
+    GtkWidget* view = makeView(proxies_[next_++ % proxies_.size()]);
+    gtk_stack_add_child(GTK_STACK(stack_), view);
+    gtk_stack_set_visible_child(GTK_STACK(stack_), view);
+    if (view_) gtk_stack_remove(GTK_STACK(stack_), view_);
+    view_ = view;
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url_.c_str());
+  }
+
+  GtkWidget* stack_;
+  std::string url_;
+  const std::vector<ProxyArgument>& proxies_;
+  int remaining_;
+  std::size_t next_ = 0;
+  GtkWidget* view_ = nullptr;
+  bool burning_ = false;
+  std::optional<std::int64_t> stepStartNs_;
+};
+
 int main(int argc, char** argv) {
   processStartNs();
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s URL HOST:PORT:USER:PASSWORD...\n", argv[0]);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int burnRounds = 0;
+  if (args.size() >= 2 && args[0] == "--burn") {
+    burnRounds = std::stoi(args[1]);
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: %s [--burn ROUNDS] URL HOST:PORT:USER:PASSWORD...\n", argv[0]);
     return 2;
   }
-  const std::string url = argv[1];
+  const std::string url = args[0];
   std::vector<ProxyArgument> proxies;
-  for (int i = 2; i < argc; ++i) proxies.push_back(ProxyArgument::parse(argv[i]));
+  for (std::size_t i = 1; i < args.size(); ++i) proxies.push_back(ProxyArgument::parse(args[i]));
 
   gtk_init();
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(window), 1200, 780);
+  GtkWidget* stack = gtk_stack_new();
+  gtk_window_set_child(GTK_WINDOW(window), stack);
+
+  BurnRounds burn(stack, url, proxies, burnRounds);
   const std::size_t total = proxies.size();
   std::size_t loaded = 0;
   LoadWatch watch([&](WebKitWebView*, bool ok) {
@@ -63,6 +126,10 @@ int main(int argc, char** argv) {
       std::fflush(stderr);
       _exit(1);
     }
+    if (burnRounds > 0) {
+      burn.pageLoaded();
+      return;
+    }
     if (++loaded < total) return;
     const double elapsedMs = static_cast<double>(monotonicNs() - processStartNs()) / 1e6;
     std::printf("%s\n", reportLine("bare", elapsedMs, measureTree(getpid())).c_str());
@@ -70,14 +137,14 @@ int main(int argc, char** argv) {
     _exit(0);
   });
 
-  GtkWidget* window = gtk_window_new();
-  gtk_window_set_default_size(GTK_WINDOW(window), 1200, 780);
-  GtkWidget* stack = gtk_stack_new();
-  gtk_window_set_child(GTK_WINDOW(window), stack);
-  for (const auto& proxy : proxies) {
-    GtkWidget* view = makeView(proxy);
-    gtk_stack_add_child(GTK_STACK(stack), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
+  if (burnRounds > 0) {
+    burn.start();
+  } else {
+    for (const auto& proxy : proxies) {
+      GtkWidget* view = makeView(proxy);
+      gtk_stack_add_child(GTK_STACK(stack), view);
+      webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
+    }
   }
   gtk_window_maximize(GTK_WINDOW(window));
   gtk_window_present(GTK_WINDOW(window));

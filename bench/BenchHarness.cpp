@@ -327,29 +327,43 @@ std::string launchTable(Runner& runner, const std::string& url, const std::vecto
   return table.str();
 }
 
-std::string burnTable(Runner& runner, const std::string& url, const std::vector<ProxyArgument>& proxies, int runs) {
-  const int rounds = std::max(runs, 5) * 2 + 1;  // the first round is a warm-up
-  auto args = proxyArgs(proxies, 8);
-  args.insert(args.begin(), {"burn", url, std::to_string(rounds)});
-  const Lines lines = runner.run("bench_product", args, "product");
+// The rounds of one burn run, without the first (warm-up) round: the reloads and the burns.
+std::pair<Series, Series> burnRounds(const Lines& lines, const std::string& reloadLabel, const std::string& burnLabel) {
   Series reload, burn;
   bool warm = false;
   for (const auto& [label, sample] : lines) {
-    if (label == "burn" && !warm) {
+    if (label == burnLabel && !warm) {
       warm = true;
       continue;
     }
     if (!warm) continue;
-    (label == "burn" ? burn : reload).add(sample);
+    if (label == burnLabel) burn.add(sample);
+    if (label == reloadLabel) reload.add(sample);
   }
+  return {reload, burn};
+}
+
+std::string burnTable(Runner& runner, const std::string& url, const std::vector<ProxyArgument>& proxies, int runs) {
+  const std::string rounds = std::to_string(std::max(runs, 5) * 2 + 1);  // the first round is a warm-up
+  auto productArgs = proxyArgs(proxies, 8);
+  productArgs.insert(productArgs.begin(), {"burn", url, rounds});
+  auto bareArgs = proxyArgs(proxies, 8);
+  bareArgs.insert(bareArgs.begin(), {"--burn", rounds, url});
+  const auto [reload, burn] = burnRounds(runner.run("bench_product", productArgs, "product"), "reload", "burn");
+  const auto [bareReload, bareBurn] =
+      burnRounds(runner.run("bench_bare_webkit", bareArgs, "bare"), "bare-reload", "bare-burn");
   std::ostringstream table;
   table << "### 2. Burn IP and Reload\n\n"
         << "One tab of the product: Burn IP and Reload (next proxy, new store and web view) until the page has loaded "
            "again, against a plain reload of the same page in the same tab; alternated, "
-        << burn.elapsedMs.size() << " of each after a warm-up. Goal: at most 1.2.\n\n"
+        << burn.elapsedMs.size() << " of each after a warm-up. Goal: at most 1.2. Beside it the same pair in the bare "
+           "program: a new session on the next proxy with a new view in place of the old, against a reload.\n\n"
         << "| | burn and reload | plain reload | ratio |\n|---|---|---|---|\n"
-        << "| time | " << fixed(median(burn.elapsedMs), 0) << " ms | " << fixed(median(reload.elapsedMs), 0)
-        << " ms | " << ratio(burn.elapsedMs, reload.elapsedMs) << " |\n";
+        << "| product | " << fixed(median(burn.elapsedMs), 0) << " ms | " << fixed(median(reload.elapsedMs), 0)
+        << " ms | " << ratio(burn.elapsedMs, reload.elapsedMs) << " |\n"
+        << "| bare engine | " << fixed(median(bareBurn.elapsedMs), 0) << " ms | "
+        << fixed(median(bareReload.elapsedMs), 0) << " ms | " << ratio(bareBurn.elapsedMs, bareReload.elapsedMs)
+        << " |\n";
   return table.str();
 }
 
