@@ -66,9 +66,7 @@ BrowserWindowState::~BrowserWindowState() {
 
 std::shared_ptr<WebsiteDataStore> BrowserWindowState::makeWebsiteDataStore(
     const std::optional<proxy::AuthProxy>& proxy) {
-  std::optional<ProxyEndpoint> endpoint;
-  if (proxy) endpoint = ProxyEndpoint{proxy->host, proxy->port};
-  return engine_.makeWebsiteDataStore(core::Uuid::random(), endpoint);
+  return engine_.makeWebsiteDataStore(core::Uuid::random(), proxy);
 }
 
 const std::optional<proxy::AuthProxy>& BrowserWindowState::perWindowProxy() {
@@ -161,9 +159,12 @@ void BrowserWindowState::closeTab(const core::Uuid& tabID) {
   core::AnalyticsManager::logEvent(core::AnalyticsEvent::tabClosed());
   if (!tabs.get().empty()) {
     select(*tabs.get().back());
-  } else {
-    addTab(options_.initialURL);
+    return;
   }
+  // The window keeps no trace of the closed tab, even when no tab can replace it (no proxy left): the refusal then
+  // shows where the web view was.
+  selectedTabID.set(std::nullopt);
+  addTab(options_.initialURL);
 }
 
 void BrowserWindowState::requestCloseTab(const core::Uuid& tabID) {
@@ -210,16 +211,7 @@ std::int64_t BrowserWindowState::duplicateActiveTab(std::int64_t count) {
 }
 
 void BrowserWindowState::reloadAllTabs() {
-  for (const auto& tab : tabs.get()) {
-    const auto& failure = tab->navigationFailure.get();
-    if (failure && failure->failingURL) {
-      const Url url = *failure->failingURL;
-      tab->addressText.set(url.absoluteString());
-      tab->webView().load(url);
-    } else {
-      tab->webView().reload();
-    }
-  }
+  for (const auto& tab : tabs.get()) tab->reload();
   TB_LOG_INFO("Reload all tabs: " + std::to_string(tabs.get().size()));
 }
 

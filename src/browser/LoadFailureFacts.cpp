@@ -11,23 +11,25 @@ NavigationError proxyError(const NavigationError& error, std::int64_t code, std:
   return {std::string(errordomain::kProxy), code, std::move(description), error.failingURLText, nullptr};
 }
 
-// Errors that, on a proxied tab, can only mean the proxy could not be reached or refused us.
+// Errors that, on a proxied tab, can only mean the proxy could not be reached, refused us, or accepted the
+// connection and then closed or broke it: every peer of a proxied tab is its relay and, behind it, its proxy.
 bool isProxyPeerError(const NavigationError& error) {
   if (error.domain == errordomain::kResolver) return true;
+  if (error.domain == errordomain::kTLS) return error.code == kTLSUnexpectedEOF;
   if (error.domain != errordomain::kGIO) return false;
-  return error.code == 37 || error.code == 38 || error.code == 39 || (error.code >= 40 && error.code <= 43);
+  return error.code == 34 || error.code == 37 || error.code == 38 || error.code == 39 ||
+         (error.code >= 40 && error.code <= 45);
 }
 }  // namespace
 
 NavigationError refineNavigationError(const NavigationError& error, const LoadFailureFacts& facts) {
   if (facts.tabHasProxy) {
-    if (facts.refusedTunnelStatus)
+    const bool credentialsRefused = facts.proxyCredentialsRefused || facts.proxyRefusalStatus == 401 ||
+                                    facts.proxyRefusalStatus == 407;
+    if (credentialsRefused) return proxyError(error, 307, "The proxy refused the credentials");
+    if (facts.proxyRefusalStatus)
       return proxyError(error, 311,
-                        "The proxy refused the tunnel (status " + std::to_string(*facts.refusedTunnelStatus) + ")");
-    const bool restartedOnChallenges = error.domain == errordomain::kSoupSession &&
-                                       error.code == kSoupTooManyRestarts && facts.answeredProxyChallenge;
-    if (facts.proxyCredentialsRefused || restartedOnChallenges)
-      return proxyError(error, 307, "The proxy refused the credentials");
+                        "The proxy failed the request (status " + std::to_string(*facts.proxyRefusalStatus) + ")");
     if (isProxyPeerError(error)) {
       NavigationError wrapped = error;
       const bool https = facts.url && facts.url->scheme() == "https";

@@ -7,13 +7,13 @@
 namespace tamberlyne::browser {
 
 // What the tab's delegate saw during one navigation that the engine's own error does not tell: the engine reports a
-// refused proxy (credentials, tunnel) as a cancel or a policy interruption, and a redirect loop without a domain.
+// refused proxy (credentials, tunnel, the relay's own answer) as a cancel or a policy interruption, and a redirect
+// loop without a domain.
 struct LoadFailureFacts {
   bool tabHasProxy = false;
   std::optional<Url> url;                     // the failing address, else the address at the start
   bool proxyCredentialsRefused = false;       // a proxy challenge of this load was cancelled by us
-  bool answeredProxyChallenge = false;        // a proxy challenge of this load was answered
-  std::optional<int> refusedTunnelStatus;     // the CONNECT status of a tunnel the proxy refused
+  std::optional<int> proxyRefusalStatus;      // the status with which the proxy path refused the main resource
   int redirectCount = 0;
 };
 

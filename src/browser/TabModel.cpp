@@ -1,5 +1,6 @@
 #include "browser/TabModel.h"
 
+#include "browser/AddressInputResolver.h"
 #include "browser/TabNavigationDelegate.h"
 #include "core/Logger.h"
 #include "core/Text.h"
@@ -42,6 +43,7 @@ std::optional<Url> TabModel::takePendingURL() {
 
 void TabModel::load(const Url& url) {
   addressText.set(url.absoluteString());
+  navigationDelegate_->willStartLoad();
   webView_->load(url);
 }
 
@@ -52,6 +54,7 @@ void TabModel::reload() {
     load(url);
     return;
   }
+  navigationDelegate_->willStartLoad();
   webView_->reload();
 }
 
@@ -60,12 +63,27 @@ void TabModel::goBack() {
     dismissErrorPage();
     return;
   }
+  navigationDelegate_->willStartLoad();
   webView_->goBack();
 }
 
 void TabModel::goForward() {
   if (showsErrorPage()) return;
+  navigationDelegate_->willStartLoad();
   webView_->goForward();
+}
+
+std::optional<Url> TabModel::takeLoadOnShow() {
+  if (auto pending = takePendingURL()) return pending;
+  const std::string text = core::trimWhitespaceAndNewlines(addressText.get());
+  if (text.empty() || text == "about:blank" || webView_->url().has_value()) return std::nullopt;
+  return resolveAddressInput(text);
+}
+
+void TabModel::runDeferredLoad(const core::Uuid& forWebView, const Url& url) {
+  if (webViewID.get() != forWebView) return;  // the view it was meant for is gone (a burn came first)
+  navigationDelegate_->willStartLoad();
+  webView_->load(url);
 }
 
 void TabModel::updateNavigationState() {

@@ -60,6 +60,13 @@ class TabModel {
   const std::optional<Url>& pendingURL() const { return pendingURL_; }
   std::optional<Url> takePendingURL();
 
+  // The load a tab still owes its web view when it is shown (selected, or its web view replaced while selected):
+  // the address a burn left pending (taken once), else the address text while the web view has never shown a page
+  // (a tab opened in the background loads only when first shown). None when there is nothing to load.
+  std::optional<Url> takeLoadOnShow();
+  // Runs a load decided by `takeLoadOnShow`, unless the tab's web view has been replaced since.
+  void runDeferredLoad(const core::Uuid& forWebView, const Url& url);
+
   void load(const Url& url);
   void reload();
   void goBack();

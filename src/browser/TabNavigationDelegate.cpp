@@ -5,6 +5,7 @@
 #include "core/CrashReportingManager.h"
 #include "core/Logger.h"
 #include "core/Text.h"
+#include "proxy/RelayRequest.h"
 
 namespace tamberlyne::browser {
 
@@ -54,7 +55,6 @@ void TabNavigationDelegate::attach(WebView& view) {
   provisionalNavigation_.reset();
   provisionalURL_.reset();
   load_.reset();
-  earlyChallenges_ = {};
   closedByUs_.reset();
   if (view_ != nullptr && view_ != &view) {
     // The old view may still report while it is torn down: nothing of it reaches the tab any more.
@@ -133,13 +133,9 @@ void TabNavigationDelegate::cancelLoadTimer() {
 void TabNavigationDelegate::didStartProvisionalNavigation(NavigationId navigation, std::optional<Url> urlAtStart) {
   provisionalNavigation_ = navigation;
   provisionalURL_ = urlAtStart ? std::move(urlAtStart) : view_->url();
-  LoadRecord record{navigation, {}, false, 0};
+  LoadRecord record{navigation, {}, false};
   record.facts.tabHasProxy = tabHasProxy();
   record.facts.url = provisionalURL_;
-  record.proxyAnswers = earlyChallenges_.answers;
-  record.facts.answeredProxyChallenge = earlyChallenges_.answered;
-  record.facts.proxyCredentialsRefused = earlyChallenges_.refused;
-  earlyChallenges_ = {};
   load_ = std::move(record);
 
   cancelLoadTimer();
@@ -294,31 +290,29 @@ void TabNavigationDelegate::webProcessTerminated() {
 }
 
 AuthAnswer TabNavigationDelegate::handleAuthenticationChallenge(const AuthChallenge& challenge) {
-  if (!challenge.isForProxy) return AuthAnswer::defaultHandling();
-  const auto& proxy = tab_.authProxy.get();
-  if (!proxy) return AuthAnswer::defaultHandling();
-  // With no load in progress the challenge is for the load that starts next: it counts there.
-  int& answers = load_ ? load_->proxyAnswers : earlyChallenges_.answers;
-  bool& answered = load_ ? load_->facts.answeredProxyChallenge : earlyChallenges_.answered;
-  bool& refused = load_ ? load_->facts.proxyCredentialsRefused : earlyChallenges_.refused;
-  if (challenge.isRetry || answers >= kMaxProxyAnswersPerLoad) {
-    // Answering again would only repeat refused credentials: end the load as a proxy failure instead.
-    refused = true;
-    TB_LOG_WARNING("Proxy refused the credentials for tab " + tab_.id().toString());
-    return AuthAnswer::cancel();
-  }
-  ++answers;
-  answered = true;
-  return AuthAnswer::credential(proxy->username, proxy->password);
+  if (!challenge.isForProxy || !tabHasProxy()) return AuthAnswer::defaultHandling;
+  // The relay answers every pool-proxy challenge itself and passes none on, so one that reaches the engine means
+  // the proxy path refused this load: it ends as a proxy failure, and the engine never gets the credentials. A
+  // challenge while no load is in progress marks nothing: a refusal never carries over to the next load.
+  if (load_) load_->facts.proxyCredentialsRefused = true;
+  TB_LOG_WARNING("Proxy challenge refused for tab " + tab_.id().toString());
+  return AuthAnswer::cancel;
+}
+
+void TabNavigationDelegate::willStartLoad() {
+  cancelLoadTimer();
+  load_.reset();
 }
 
 PolicyAnswer TabNavigationDelegate::decideMainResourceResponse(NavigationId navigation,
                                                                const MainResourceResponse& response) {
-  // A refused HTTPS tunnel reaches the engine as a headerless response carrying the proxy's status.
-  const bool refusedTunnel = tabHasProxy() && response.url.scheme() == "https" && response.statusCode >= 400 &&
-                             response.headerCount == 0;
-  if (!refusedTunnel) return PolicyAnswer::allow;
-  if (auto* load = currentLoad(navigation)) load->facts.refusedTunnelStatus = response.statusCode;
+  if (!tabHasProxy()) return PolicyAnswer::allow;
+  // A refused HTTPS tunnel reaches the engine as a headerless response carrying the proxy's status; a plain request
+  // the relay could not carry comes back as the relay's own answer.
+  const bool refusedTunnel = response.url.scheme() == "https" && response.statusCode >= 400 && response.headerCount == 0;
+  const bool relayAnswer = response.proxyStatus.starts_with(std::string(proxy::kRelayProxyStatusName) + ";");
+  if (!refusedTunnel && !relayAnswer) return PolicyAnswer::allow;
+  if (auto* load = currentLoad(navigation)) load->facts.proxyRefusalStatus = response.statusCode;
   return PolicyAnswer::ignore;
 }
 

@@ -18,9 +18,9 @@ class TabModel;
 enum class WKWebViewFault { webContentProcessTerminated };
 
 // Turns what a tab's web view reports into the tab's published state, and takes the decisions the engine asks for:
-// new windows (checkout pages in place, else a new tab, http/https/about:blank only), proxy challenges (the tab's
-// credentials, once per load; a retry is refused), the 30 s loading watchdog, the load time-out, and failure
-// classification for the error page.
+// new windows (checkout pages in place, else a new tab, http/https/about:blank only), proxy challenges (never
+// answered: the relay authenticates to the pool proxy, so a challenge means the proxy path refused the load), the
+// 30 s loading watchdog, the load time-out, and failure classification for the error page.
 //
 // Owned by its tab, which outlives it; reports become main-loop jobs that find the delegate gone, or the view
 // replaced since, and then do nothing.
@@ -45,22 +45,15 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
   void handleCreateWebViewRequest(const NavigationAction& action);
   PolicyAnswer decideMainResourceResponse(NavigationId navigation, const MainResourceResponse& response);
 
-  // At most this many proxy challenges are answered per load; a retry is never answered.
-  static constexpr int kMaxProxyAnswersPerLoad = 1;
+  // The tab asked its view for a new load (address, reload, back, forward): the load in progress is over for us,
+  // and its time-out can no longer stop the view, which is busy with the new one.
+  void willStartLoad();
 
  private:
   struct LoadRecord {
     NavigationId navigation;
     LoadFailureFacts facts;
     bool committed = false;
-    int proxyAnswers = 0;
-  };
-  // What proxy challenges told while no load was in progress. The engine asks from its network process, so a load's
-  // challenges may come before the load's start; they belong to the load that starts next.
-  struct EarlyProxyChallenges {
-    int answers = 0;
-    bool answered = false;
-    bool refused = false;
   };
 
   void didStartProvisionalNavigation(NavigationId navigation, std::optional<Url> urlAtStart);
@@ -99,7 +92,6 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
   std::optional<NavigationId> provisionalNavigation_;
   std::optional<Url> provisionalURL_;
   std::optional<LoadRecord> load_;  // the load in progress
-  EarlyProxyChallenges earlyChallenges_;
   std::optional<NavigationId> closedByUs_;
   core::TimerHandle loadingTimeoutTask_;
   core::TimerHandle loadTimer_;

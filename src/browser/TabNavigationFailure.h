@@ -27,7 +27,7 @@ inline constexpr std::int64_t kWebKitNetworkCancelled = 302;
 inline constexpr std::int64_t kWebKitNetworkTimedOut = -1001;
 inline constexpr std::int64_t kGIOCancelled = 19;
 inline constexpr std::int64_t kSoupTooManyRedirects = 2;
-inline constexpr std::int64_t kSoupTooManyRestarts = 3;
+inline constexpr std::int64_t kTLSUnexpectedEOF = 6;  // the peer closed in the middle of the handshake
 
 // What a failed provisional navigation means for the tab's error page.
 struct TabNavigationFailure {

@@ -6,16 +6,21 @@
 
 #include "browser/WebView.h"
 #include "core/Uuid.h"
+#include "proxy/AuthProxy.h"
 
 namespace tamberlyne::browser {
 
-// An HTTP proxy that the store's whole network traffic goes through (CONNECT for https). It carries no
-// credentials: they are given only when the proxy asks, through the view's authentication answer.
+// The pool proxy that the store's whole network traffic goes through, as host and port (never its credentials).
 struct ProxyEndpoint {
   std::string host;
   std::uint16_t port = 0;
   bool operator==(const ProxyEndpoint&) const = default;
 };
+
+inline std::optional<ProxyEndpoint> proxyEndpointOf(const std::optional<proxy::AuthProxy>& proxy) {
+  if (!proxy) return std::nullopt;
+  return ProxyEndpoint{proxy->host, proxy->port};
+}
 
 // An ephemeral, isolated website data store (cookies, cache, storage and network session). It starts empty, shares
 // nothing with any other store and vanishes with the last view made over it. Identity is the object.
@@ -35,10 +40,11 @@ struct WebViewOptions {
 class WebEngine {
  public:
   virtual ~WebEngine() = default;
-  // Without a proxy the store uses the system's network settings (a local window). With one, the proxy is set before
-  // any request can leave.
+  // Without a proxy the store uses the system's network settings (a local window). With one, every request goes
+  // through that proxy from the first on, and the proxy's credentials stay with the engine's own relay: the web
+  // engine itself never holds them.
   virtual std::shared_ptr<WebsiteDataStore> makeWebsiteDataStore(const core::Uuid& identifier,
-                                                                 const std::optional<ProxyEndpoint>& proxy) = 0;
+                                                                 const std::optional<proxy::AuthProxy>& proxy) = 0;
   // The view holds its store for as long as it lives.
   virtual std::unique_ptr<WebView> makeWebView(std::shared_ptr<WebsiteDataStore> store,
                                                const WebViewOptions& options) = 0;

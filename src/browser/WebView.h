@@ -48,10 +48,13 @@ enum class PolicyAnswer { allow, ignore };
 
 // The main resource's response of the main frame, before it is shown. An HTTPS tunnel refused by the proxy arrives
 // here as a response with the CONNECT status and no headers at all.
+// A proxied tab's relay answers for its pool proxy when that refuses, dies or closes: such an answer carries the
+// relay's Proxy-Status header.
 struct MainResourceResponse {
   Url url;
   int statusCode = 0;
   std::size_t headerCount = 0;
+  std::string proxyStatus;  // the Proxy-Status header, empty without one
 };
 
 struct AuthChallenge {
@@ -61,19 +64,9 @@ struct AuthChallenge {
   std::uint16_t port = 0;
 };
 
-// The credential travels only in this answer; the engine keeps it for the view's session, in memory only.
-struct AuthAnswer {
-  enum class Disposition { useCredential, defaultHandling, cancel };
-  Disposition disposition = Disposition::defaultHandling;
-  std::string username;
-  std::string password;
-
-  static AuthAnswer defaultHandling() { return {}; }
-  static AuthAnswer cancel() { return {Disposition::cancel, {}, {}}; }
-  static AuthAnswer credential(std::string username, std::string password) {
-    return {Disposition::useCredential, std::move(username), std::move(password)};
-  }
-};
+// No credential is ever handed to the engine: a site's challenge goes on without one (its own page shows), a
+// proxy's is cancelled (the relay authenticates to the pool proxy itself).
+enum class AuthAnswer { defaultHandling, cancel };
 
 enum class WebProcessTerminationReason { crashed, exceededMemoryLimit, terminatedByApi };
 

@@ -113,6 +113,20 @@ TEST_F(BrowserWindowStateTest, ClosingSelectsTheLastTabAndKeepsTheAddress) {
             "closeTab: no tab found for id " + stranger.toString() + " - tab list out of sync with UI.");
 }
 
+TEST_F(BrowserWindowStateTest, ARefusedReplacementOfTheLastTabLeavesNoTraceOfIt) {
+  auto window = makeWindow(true, 1);
+  auto* only = window->addTab(url("https://a.example/"));
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(crashReporter.customValue("active_tab_url"), "https://a.example/");
+  window->closeTab(only->id());
+  EXPECT_TRUE(window->tabs.get().empty());
+  EXPECT_EQ(window->selectedTabID.get(), std::nullopt);
+  EXPECT_EQ(window->selectedTab(), nullptr);
+  EXPECT_EQ(crashReporter.customValue("active_tab_url"), nullptr);
+  EXPECT_EQ(window->tabRefusalReason.get(), "No proxy is available for a new tab, so it was not opened.");
+  EXPECT_EQ(sessions.activeSessions.get(), 0);
+}
+
 TEST_F(BrowserWindowStateTest, RequestCloseOfTheLastTabAsksToQuit) {
   int quitRequests = 0;
   core::setApplicationTerminationHandler([&] { ++quitRequests; });

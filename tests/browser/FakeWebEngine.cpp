@@ -61,9 +61,9 @@ void FakeWebView::setTitle(const std::optional<std::string>& text) {
 FakeWebEngine::~FakeWebEngine() { std::erase(engines(), this); }
 
 std::shared_ptr<browser::WebsiteDataStore> FakeWebEngine::makeWebsiteDataStore(
-    const core::Uuid& identifier, const std::optional<browser::ProxyEndpoint>& proxy) {
-  storeRequests.push_back({identifier, proxy});
-  return std::make_shared<FakeWebsiteDataStore>(identifier, proxy);
+    const core::Uuid& identifier, const std::optional<proxy::AuthProxy>& proxy) {
+  storeRequests.push_back({identifier, browser::proxyEndpointOf(proxy)});
+  return std::make_shared<FakeWebsiteDataStore>(identifier, browser::proxyEndpointOf(proxy));
 }
 
 std::unique_ptr<browser::WebView> FakeWebEngine::makeWebView(std::shared_ptr<browser::WebsiteDataStore> store,

@@ -83,7 +83,7 @@ class FakeWebEngine final : public browser::WebEngine {
   ~FakeWebEngine() override;
 
   std::shared_ptr<browser::WebsiteDataStore> makeWebsiteDataStore(
-      const core::Uuid& identifier, const std::optional<browser::ProxyEndpoint>& proxy) override;
+      const core::Uuid& identifier, const std::optional<proxy::AuthProxy>& proxy) override;
   std::unique_ptr<browser::WebView> makeWebView(std::shared_ptr<browser::WebsiteDataStore> store,
                                                 const browser::WebViewOptions& options) override;
 

@@ -93,7 +93,7 @@ TEST_F(TabModelTest, ReplacedWebViewWaitsForItsHost) {
   tab->presentFailure(failure("https://failed.example/"));
   const auto oldID = tab->webViewID.get();
 
-  auto store = engine.makeWebsiteDataStore(core::Uuid::random(), ProxyEndpoint{"p", 1});
+  auto store = engine.makeWebsiteDataStore(core::Uuid::random(), testing::testProxy(1));
   tab->replaceWebView(store, url("https://next.example/"), std::nullopt);
   EXPECT_TRUE(oldDestroyed);
   EXPECT_TRUE(view().loads.empty());
@@ -130,6 +130,50 @@ TEST_F(TabModelTest, DisplayTitleAndFaviconFollowTheErrorPage) {
   EXPECT_EQ(tab->displayFavicon(), nullptr);
   tab->presentFailure(failure("about:blank"));
   EXPECT_EQ(tab->displayTitle(), "Page");
+}
+
+TEST_F(TabModelTest, AShownTabLoadsWhatItStillOwesItsView) {
+  struct Case {
+    std::string name;
+    std::string addressText;
+    std::optional<std::string> viewURL;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a view that never showed a page", "https://a.example/", std::nullopt, "https://a.example/"},
+      {"typed text is resolved", "  a.example ", std::nullopt, "https://a.example"},
+      {"a view with a page, whatever the text", "https://a.example/", "https://b.example/", std::nullopt},
+      {"empty", "", std::nullopt, std::nullopt},
+      {"blank", "   ", std::nullopt, std::nullopt},
+      {"a new line", "\n", std::nullopt, std::nullopt},
+      {"about:blank", " about:blank ", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto tab = makeTab("about:blank");
+    tab->addressText.set(c.addressText);
+    view().currentURL = c.viewURL ? Url::parse(*c.viewURL) : std::nullopt;
+    const auto owed = tab->takeLoadOnShow();
+    EXPECT_EQ(owed ? std::optional(owed->absoluteString()) : std::nullopt, c.expected) << c.name;
+  }
+
+  // After a burn the pending address wins, once.
+  auto tab = makeTab("https://a.example/");
+  tab->replaceWebView(engine.makeWebsiteDataStore(core::Uuid::random(), std::nullopt), url("https://p.example/"),
+                      std::nullopt);
+  view().currentURL = url("https://other.example/");
+  EXPECT_EQ(tab->takeLoadOnShow(), url("https://p.example/"));
+  EXPECT_EQ(tab->takeLoadOnShow(), std::nullopt);
+}
+
+TEST_F(TabModelTest, ADeferredLoadRunsOnlyInTheViewItWasMeantFor) {
+  auto tab = makeTab("about:blank");
+  const auto firstView = tab->webViewID.get();
+  tab->runDeferredLoad(firstView, url("https://a.example/"));
+  ASSERT_EQ(view().loads.size(), 1u);
+  tab->replaceWebView(engine.makeWebsiteDataStore(core::Uuid::random(), std::nullopt), url("https://b.example/"),
+                      std::nullopt);
+  tab->runDeferredLoad(firstView, url("https://a.example/"));
+  EXPECT_TRUE(view().loads.empty());
 }
 
 }  // namespace

@@ -192,104 +192,140 @@ TEST_F(TabNavigationDelegateTest, FailuresAfterCommitLeaveABreadcrumbUnlessCance
   EXPECT_FALSE(tab->showsErrorPage());
 }
 
-TEST_F(TabNavigationDelegateTest, ProxyChallengesAreAnsweredOncePerLoad) {
-  using D = AuthAnswer::Disposition;
+TEST_F(TabNavigationDelegateTest, NoChallengeIsEverAnsweredWithCredentials) {
   struct Case {
     const char* name;
     bool proxiedTab;
     AuthChallenge challenge;
-    D answer;
+    AuthAnswer answer;
   };
   const Case cases[] = {
-      {"proxy, first ask", true, {true, false, "proxy1.example", 3129}, D::useCredential},
-      {"proxy, retry", true, {true, true, "proxy1.example", 3129}, D::cancel},
-      {"server challenge", true, {false, false, "site.example", 443}, D::defaultHandling},
-      {"local tab", false, {true, false, "proxy.example", 3128}, D::defaultHandling},
+      {"proxy, first ask", true, {true, false, "127.0.0.1", 41000}, AuthAnswer::cancel},
+      {"proxy, retry", true, {true, true, "127.0.0.1", 41000}, AuthAnswer::cancel},
+      {"a site's challenge shows the site's page", true, {false, false, "site.example", 443},
+       AuthAnswer::defaultHandling},
+      {"local tab", false, {true, false, "proxy.example", 3128}, AuthAnswer::defaultHandling},
   };
   for (const auto& c : cases) {
     makeTab(c.proxiedTab);
     view().start();
-    auto answer = view().onAuthenticationChallenge(c.challenge);
-    EXPECT_EQ(answer.disposition, c.answer) << c.name;
-    if (answer.disposition == D::useCredential) {
-      EXPECT_EQ(answer.username, "user1");
-      EXPECT_EQ(answer.password, "secret1");
-    } else {
-      EXPECT_TRUE(answer.password.empty()) << c.name;
-    }
+    EXPECT_EQ(view().onAuthenticationChallenge(c.challenge), c.answer) << c.name;
   }
-
-  makeTab(true);
-  view().start("https://site.example/");
-  EXPECT_EQ(view().onAuthenticationChallenge({true, false, "p", 1}).disposition, D::useCredential);
-  EXPECT_EQ(view().onAuthenticationChallenge({true, false, "p", 1}).disposition, D::cancel);  // a second ask
-  view().failProvisional(engineError("WebKitNetworkError", 302));
-  loop.runUntilIdle();
-  ASSERT_TRUE(tab->showsErrorPage());
-  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::proxyUnavailable);
-  EXPECT_EQ(tab->navigationFailure.get()->code, 307);
-  EXPECT_FALSE(logs.contains("secret1"));
-  view().start();  // a new load may answer again
-  EXPECT_EQ(view().onAuthenticationChallenge({true, false, "p", 1}).disposition, D::useCredential);
 }
 
-TEST_F(TabNavigationDelegateTest, ChallengesBeforeTheLoadsStartCountForThatLoad) {
-  // The engine asks from its network process, so a load's challenges may come before the view reports its start.
-  using D = AuthAnswer::Disposition;
-  const AuthChallenge asks[] = {{true, false, "p", 1}, {true, true, "p", 1}};  // the ask, then the retry
+TEST_F(TabNavigationDelegateTest, ProxyChallengeOrderings) {
+  // Each case: the challenges raised around one load (before its start, during it), and how the load ends.
+  const AuthChallenge ask{true, false, "127.0.0.1", 41000};
+  const AuthChallenge retry{true, true, "127.0.0.1", 41000};
   struct Case {
     const char* name;
-    bool answeredLoadBefore;  // an earlier load of the tab was challenged, answered and finished
-    int asksBeforeStart;
+    std::vector<AuthChallenge> beforeStart;
+    std::vector<AuthChallenge> duringLoad;
+    NavigationError end;
+    std::optional<std::pair<std::string, std::int64_t>> failure;  // domain and code; none: no error page
   };
   const Case cases[] = {
-      {"ask and retry before the start", false, 2},
-      {"ask before the start", false, 1},
-      {"after a finished load, ask and retry before the start", true, 2},
-      {"after a finished load, ask before the start", true, 1},
+      {"several first challenges end the load once, as refused credentials", {}, {ask, ask, ask},
+       engineError("WebKitNetworkError", 302), std::pair{"tamberlyne-proxy-error", 307}},
+      {"a retry ends it the same way", {}, {ask, retry}, engineError("WebKitNetworkError", 302),
+       std::pair{"tamberlyne-proxy-error", 307}},
+      {"a challenge between loads marks nothing: the stop shows no error page", {ask, retry}, {},
+       engineError("WebKitNetworkError", 302), std::nullopt},
+      {"a challenge between loads leaves the next load's own failure as it is", {ask}, {},
+       engineError("g-io-error-quark", 39), std::pair{"g-io-error-quark", 39}},
   };
   for (const auto& c : cases) {
     makeTab(true);
-    if (c.answeredLoadBefore) {
-      view().start("https://a.example/");
-      EXPECT_EQ(view().onAuthenticationChallenge(asks[0]).disposition, D::useCredential) << c.name;
-      view().commit();
-      view().finish();
-      loop.runUntilIdle();
-    }
-    std::vector<D> answers;
-    for (int i = 0; i < c.asksBeforeStart; ++i) answers.push_back(view().onAuthenticationChallenge(asks[i]).disposition);
-    view().start("http://site.example/");
-    for (int i = c.asksBeforeStart; i < 2; ++i) answers.push_back(view().onAuthenticationChallenge(asks[i]).disposition);
-    EXPECT_EQ(answers, (std::vector<D>{D::useCredential, D::cancel})) << c.name;
-    view().failProvisional(engineError("WebKitNetworkError", 302));
+    view().start("https://a.example/");
+    view().commit();
+    view().finish();
     loop.runUntilIdle();
-    ASSERT_TRUE(tab->showsErrorPage()) << c.name;
-    EXPECT_EQ(tab->navigationFailure.get()->code, 307) << c.name;
+    for (const auto& challenge : c.beforeStart) EXPECT_EQ(view().onAuthenticationChallenge(challenge), AuthAnswer::cancel);
+    view().start("https://site.example/");
+    for (const auto& challenge : c.duringLoad) EXPECT_EQ(view().onAuthenticationChallenge(challenge), AuthAnswer::cancel);
+    view().failProvisional(c.end);
+    loop.runUntilIdle();
+    EXPECT_EQ(tab->showsErrorPage(), c.failure.has_value()) << c.name;
+    if (!c.failure || !tab->showsErrorPage()) continue;
+    const auto& failure = *tab->navigationFailure.get();
+    EXPECT_EQ(failure.kind, TabNavigationFailure::Kind::proxyUnavailable) << c.name;
+    EXPECT_EQ(std::pair(failure.domain, failure.code), *c.failure) << c.name;
   }
-
-  // An answer given before the start is that load's one answer.
-  makeTab(true);
-  EXPECT_EQ(view().onAuthenticationChallenge(asks[0]).disposition, D::useCredential);
-  view().start("http://site.example/");
-  EXPECT_EQ(view().onAuthenticationChallenge(asks[0]).disposition, D::cancel);
+  EXPECT_FALSE(logs.contains("secret1"));
 }
 
-TEST_F(TabNavigationDelegateTest, ARefusedTunnelIsAProxyFailure) {
-  makeTab(true);
-  auto id = view().start("https://site.example/");
-  EXPECT_EQ(view().onMainResourceResponse(id, {url("https://site.example/"), 502, 3}), PolicyAnswer::allow);
-  EXPECT_EQ(view().onMainResourceResponse(id, {url("http://site.example/"), 502, 0}), PolicyAnswer::allow);
-  EXPECT_EQ(view().onMainResourceResponse(id, {url("https://site.example/"), 407, 0}), PolicyAnswer::ignore);
-  view().failProvisional(engineError("WebKitPolicyError", 102));
-  loop.runUntilIdle();
-  ASSERT_TRUE(tab->showsErrorPage());
-  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::proxyUnavailable);
-  EXPECT_EQ(tab->navigationFailure.get()->code, 311);
+TEST_F(TabNavigationDelegateTest, TheProxyPathsRefusalsAreProxyFailures) {
+  struct Case {
+    const char* name;
+    MainResourceResponse response;
+    PolicyAnswer answer;
+    std::int64_t code;  // of the failure when ignored
+  };
+  const Case cases[] = {
+      {"a site's own error page", {url("https://site.example/"), 502, 3, ""}, PolicyAnswer::allow, 0},
+      {"a plain page without headers", {url("http://site.example/"), 502, 0, ""}, PolicyAnswer::allow, 0},
+      {"someone else's Proxy-Status", {url("http://site.example/"), 502, 4, "cache.example; error=x"},
+       PolicyAnswer::allow, 0},
+      {"tunnel refused", {url("https://site.example/"), 403, 0, ""}, PolicyAnswer::ignore, 311},
+      {"tunnel, credentials refused", {url("https://site.example/"), 407, 0, ""}, PolicyAnswer::ignore, 307},
+      {"tunnel, credentials refused with 401", {url("https://site.example/"), 401, 0, ""}, PolicyAnswer::ignore, 307},
+      {"the relay could not reach the proxy",
+       {url("http://site.example/"), 502, 4, "tamberlyne-relay; error=connection_refused"}, PolicyAnswer::ignore, 311},
+      {"the relay saw the credentials refused",
+       {url("http://site.example/"), 407, 4, "tamberlyne-relay; error=http_request_denied"}, PolicyAnswer::ignore,
+       307},
+  };
+  for (const auto& c : cases) {
+    makeTab(true);
+    auto id = view().start(c.response.url.absoluteString());
+    EXPECT_EQ(view().onMainResourceResponse(id, c.response), c.answer) << c.name;
+    if (c.answer == PolicyAnswer::allow) continue;
+    view().failProvisional(engineError("WebKitPolicyError", 102));
+    loop.runUntilIdle();
+    ASSERT_TRUE(tab->showsErrorPage()) << c.name;
+    EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::proxyUnavailable) << c.name;
+    EXPECT_EQ(tab->navigationFailure.get()->code, c.code) << c.name;
+  }
 
-  makeTab(false);  // a local tab has no tunnel
-  id = view().start("https://site.example/");
-  EXPECT_EQ(view().onMainResourceResponse(id, {url("https://site.example/"), 407, 0}), PolicyAnswer::allow);
+  makeTab(false);  // a local tab has no proxy path
+  auto id = view().start("https://site.example/");
+  EXPECT_EQ(view().onMainResourceResponse(id, {url("https://site.example/"), 407, 0, ""}), PolicyAnswer::allow);
+  EXPECT_EQ(view().onMainResourceResponse(id, {url("http://site.example/"), 502, 4, "tamberlyne-relay; error=x"}),
+            PolicyAnswer::allow);
+}
+
+TEST_F(TabNavigationDelegateTest, TheTimeOutOfAReplacedLoadNeverStopsTheNewerOne) {
+  makeTab();
+  view().start("https://slow.example/");
+  loop.runUntilIdle();
+  loop.advance(59s);
+  // The user asks for another page; the engine has not reported its start yet when the old load's minute is up.
+  tab->load(url("https://next.example/"));
+  loop.advance(2s);
+  loop.runUntilIdle();
+  EXPECT_EQ(view().stopCount, 0);
+  EXPECT_FALSE(tab->showsErrorPage());
+  // The new load keeps its own full minute.
+  view().start("https://next.example/");
+  loop.runUntilIdle();
+  loop.advance(59s);
+  EXPECT_EQ(view().stopCount, 0);
+  loop.advance(1s);
+  loop.runUntilIdle();
+  EXPECT_EQ(view().stopCount, 1);
+  ASSERT_TRUE(tab->showsErrorPage());
+  EXPECT_EQ(tab->navigationFailure.get()->failingURL, url("https://next.example/"));
+
+  for (const auto& command : std::vector<std::function<void()>>{[&] { tab->reload(); }, [&] { tab->goBack(); },
+                                                                 [&] { tab->goForward(); }}) {
+    makeTab();
+    view().start("https://slow.example/");
+    loop.runUntilIdle();
+    command();
+    loop.advance(61s);
+    loop.runUntilIdle();
+    EXPECT_EQ(view().stopCount, 0);
+  }
 }
 
 TEST_F(TabNavigationDelegateTest, TitleAndAddressFollowTheView) {

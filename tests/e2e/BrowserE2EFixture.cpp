@@ -22,6 +22,7 @@ BrowserE2EFixture::BrowserE2EFixture() {
         GTlsCertificate* tls = g_tls_certificate_new_from_file(certificate_.certificateFile.c_str(), nullptr);
         if (tls) {
           webkit_network_session_allow_tls_certificate_for_host(session, tls, "127.0.0.1");
+          webkit_network_session_allow_tls_certificate_for_host(session, tls, "127.0.0.7");
           g_object_unref(tls);
         }
       }});
@@ -102,6 +103,20 @@ std::vector<std::string> BrowserE2EFixture::peers() const {
   for (const auto& request : origin_.requests())
     if (std::find(seen.begin(), seen.end(), request.peerAddress) == seen.end()) seen.push_back(request.peerAddress);
   return seen;
+}
+
+}  // namespace tamberlyne::e2e
+
+namespace tamberlyne::e2e {
+
+std::vector<OriginRequest> BrowserE2EFixture::expectNoCredentialsReachedTheOrigins() const {
+  std::vector<OriginRequest> all = origin_.requests();
+  for (const auto& request : crossOrigin_.requests()) all.push_back(request);
+  for (const auto& request : all) {
+    EXPECT_EQ(request.proxyAuthorization, "") << request.scheme << " " << request.path;
+    EXPECT_EQ(request.authorization, "") << request.scheme << " " << request.path;
+  }
+  return all;
 }
 
 }  // namespace tamberlyne::e2e

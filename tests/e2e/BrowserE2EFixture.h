@@ -49,6 +49,8 @@ class BrowserE2EFixture : public ::testing::Test {
   std::optional<browser::TabNavigationFailure> loadForFailure(browser::TabModel& tab, const std::string& url);
   // The addresses the origin saw requests from since the last clear.
   std::vector<std::string> peers() const;
+  // Every request both origins saw, with a failure for each that carried Authorization or Proxy-Authorization.
+  std::vector<OriginRequest> expectNoCredentialsReachedTheOrigins() const;
 
   bool displayReady_ = false;
   core::GLibMainLoop loop_;
@@ -59,6 +61,7 @@ class BrowserE2EFixture : public ::testing::Test {
   testing::TempDir dir_;
   TestCertificate certificate_ = TestCertificate::generate(dir_.path() / "tls");
   OriginServer origin_{certificate_};
+  OriginServer crossOrigin_{certificate_, "127.0.0.7"};  // a second site, for cross-origin parts of a page
   Tinyproxy proxyA_{dir_.path() / "proxyA", {"userA", "passA", "127.0.0.2"}};
   Tinyproxy proxyB_{dir_.path() / "proxyB", {"userB", "passB", "127.0.0.3"}};
   Tinyproxy proxyC_{dir_.path() / "proxyC", {"userC", "passC", "127.0.0.5"}};

@@ -1,9 +1,10 @@
 // Failures end as clear failures of the tab, and a proxied tab never falls back to a direct connection: refused
-// credentials and refused tunnels give up after a few attempts, a dead proxy fails the load at once.
+// credentials, refused tunnels, dead proxies and proxies that accept and close end the load as a proxy failure
+// after a few attempts at most.
 #include <gtest/gtest.h>
 
 #include "BrowserE2EFixture.h"
-#include "ChallengingProxy.h"
+#include "ScriptedProxy.h"
 #include "MainContextWait.h"
 
 namespace tamberlyne::e2e {
@@ -15,27 +16,29 @@ using Kind = browser::TabNavigationFailure::Kind;
 class FailureE2ETest : public BrowserE2EFixture {};
 
 TEST_F(FailureE2ETest, ProxiedTabsFailAsProxyFailuresAndNeverGoDirect) {
-  ChallengingProxy challenging;
+  testing::ScriptedProxy challenging(testing::ScriptedProxy::Behaviour::answerAndClose);
+  testing::ScriptedProxy closing(testing::ScriptedProxy::Behaviour::closeAtOnce);
   const std::uint16_t dead = closedLoopbackPort();
   struct Case {
     std::string name;
     proxy::AuthProxy proxy;
     std::string url;
-    std::string domain;
     std::int64_t code;
     std::function<int()> proxyAttempts;  // requests the proxy saw, where it can tell
   };
   const Case cases[] = {
-      {"tinyproxy refuses the password (https)", authProxy(proxyA_.port(), "userA", "wrong"),
-       origin_.httpsUrl("/page"), "tamberlyne-proxy-error", 311, [&] { return proxyA_.countRequests("CONNECT "); }},
-      {"proxy keeps asking (http)", authProxy(challenging.port(), "user", "pass"), origin_.httpUrl("/page"),
-       "tamberlyne-proxy-error", 307, [&] { return challenging.requestCount(); }},
-      {"proxy keeps asking (https)", authProxy(challenging.port(), "user", "pass"), origin_.httpsUrl("/page"),
-       "tamberlyne-proxy-error", 307, [&] { return challenging.requestCount(); }},
-      {"dead proxy (http)", authProxy(dead, "user", "pass"), origin_.httpUrl("/page"), "g-io-error-quark", 39,
-       nullptr},
-      {"dead proxy (https)", authProxy(dead, "user", "pass"), origin_.httpsUrl("/page"), "g-io-error-quark", 39,
-       nullptr},
+      {"tinyproxy refuses the password (https)", authProxy(proxyA_.port(), "userA", "wrongPass7f3"),
+       origin_.httpsUrl("/page"), 307, [&] { return proxyA_.countRequests("CONNECT "); }},
+      {"proxy keeps asking (http)", authProxy(challenging.port(), "user", "pass"), origin_.httpUrl("/page"), 307,
+       [&] { return challenging.connectionCount(); }},
+      {"proxy keeps asking (https)", authProxy(challenging.port(), "user", "pass"), origin_.httpsUrl("/page"), 307,
+       [&] { return challenging.connectionCount(); }},
+      {"proxy accepts and closes (http)", authProxy(closing.port(), "user", "pass"), origin_.httpUrl("/page"), 311,
+       [&] { return closing.connectionCount(); }},
+      {"proxy accepts and closes (https)", authProxy(closing.port(), "user", "pass"), origin_.httpsUrl("/page"), 311,
+       [&] { return closing.connectionCount(); }},
+      {"dead proxy (http)", authProxy(dead, "user", "pass"), origin_.httpUrl("/page"), 311, nullptr},
+      {"dead proxy (https)", authProxy(dead, "user", "pass"), origin_.httpsUrl("/page"), 311, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,21 +47,25 @@ TEST_F(FailureE2ETest, ProxiedTabsFailAsProxyFailuresAndNeverGoDirect) {
     const auto failure = loadForFailure(tab(0), c.url);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind, Kind::proxyUnavailable);
-    EXPECT_EQ(failure->domain, c.domain);
+    EXPECT_EQ(failure->domain, "tamberlyne-proxy-error");
     EXPECT_EQ(failure->code, c.code);
     EXPECT_EQ(failure->failingURL, browser::Url::parse(c.url));
-    runFor(300ms);  // nothing may follow: no retry, no direct attempt
+    runFor(300ms);  // nothing may follow: no retry storm, no direct attempt
     if (c.proxyAttempts) {
+      EXPECT_GE(c.proxyAttempts() - attemptsBefore, 1);
       EXPECT_LE(c.proxyAttempts() - attemptsBefore, 3);
     }
     EXPECT_FALSE(tab(0).isLoading.get());
   }
   EXPECT_TRUE(origin_.requests().empty());
+  EXPECT_FALSE(logs_.contains("wrongPass7f3"));
 }
 
 TEST_F(FailureE2ETest, PlainHttpThroughARefusingTinyproxyShowsItsAnswerAndNeverReachesTheOrigin) {
-  // tinyproxy answers a wrong password with 401, which for plain http is the proxy's own page, not a tunnel.
-  openWindow({.proxies = {authProxy(proxyA_.port(), "userA", "wrong")}});
+  // tinyproxy answers a wrong password with 401 and a WWW-Authenticate of its own, which for a plain http request
+  // no client can tell from a site's challenge: the tab shows tinyproxy's page (with any proxy that says 407, the
+  // load ends as a proxy failure, see above).
+  openWindow({.proxies = {authProxy(proxyA_.port(), "userA", "wrongPass7f3")}});
   tab(0).load(*browser::Url::parse(origin_.httpUrl("/page")));
   ASSERT_TRUE(runUntil([&] { return tab(0).webView().title().value_or("") != ""; }, 20s));
   EXPECT_NE(tab(0).title.get(), "page");

@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <httplib.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace tamberlyne::e2e {
@@ -35,7 +37,7 @@ TestCertificate TestCertificate::generate(const std::filesystem::path& folder) {
   const std::string keyOut = certificate.keyFile.string();
   const std::string certOut = certificate.certificateFile.string();
   const gchar* argv[] = {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                         "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyOut.c_str(),
+                         "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,IP:127.0.0.7", "-keyout", keyOut.c_str(),
                          "-out", certOut.c_str(), nullptr};
   gint status = 0;
   GError* error = nullptr;
@@ -50,14 +52,17 @@ TestCertificate TestCertificate::generate(const std::filesystem::path& folder) {
   return certificate;
 }
 
-OriginServer::OriginServer(const TestCertificate& certificate)
-    : http_(std::make_unique<httplib::Server>()),
+OriginServer::OriginServer(const TestCertificate& certificate, std::string host)
+    : host_(std::move(host)),
+      http_(std::make_unique<httplib::Server>()),
       https_(std::make_unique<httplib::SSLServer>(certificate.certificateFile.c_str(), certificate.keyFile.c_str())) {
   if (!https_->is_valid()) throw std::runtime_error("HTTPS origin could not load its certificate");
   install(*http_, "http");
   install(*https_, "https");
-  httpPort_ = static_cast<std::uint16_t>(http_->bind_to_any_port("127.0.0.1"));
-  httpsPort_ = static_cast<std::uint16_t>(https_->bind_to_any_port("127.0.0.1"));
+  std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  font_.assign(std::istreambuf_iterator<char>(font), {});
+  httpPort_ = static_cast<std::uint16_t>(http_->bind_to_any_port(host_));
+  httpsPort_ = static_cast<std::uint16_t>(https_->bind_to_any_port(host_));
   if (httpPort_ == 0 || httpsPort_ == 0) throw std::runtime_error("origin could not bind");
   httpThread_ = std::thread([this] { http_->listen_after_bind(); });
   httpsThread_ = std::thread([this] { https_->listen_after_bind(); });
@@ -72,11 +77,11 @@ OriginServer::~OriginServer() {
 }
 
 std::string OriginServer::httpUrl(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(httpPort_) + path;
+  return "http://" + host_ + ":" + std::to_string(httpPort_) + path;
 }
 
 std::string OriginServer::httpsUrl(const std::string& path) const {
-  return "https://127.0.0.1:" + std::to_string(httpsPort_) + path;
+  return "https://" + host_ + ":" + std::to_string(httpsPort_) + path;
 }
 
 void OriginServer::record(OriginRequest request) {
@@ -105,7 +110,8 @@ void OriginServer::install(httplib::Server& server, const std::string& scheme) {
   server.set_keep_alive_max_count(100);
   server.set_pre_routing_handler([this, scheme](const httplib::Request& request, httplib::Response&) {
     record({scheme, request.path, request.remote_addr, request.get_header_value("Cookie"),
-            request.get_header_value("User-Agent")});
+            request.get_header_value("User-Agent"), request.get_header_value("Authorization"),
+            request.get_header_value("Proxy-Authorization")});
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.Get("/set", [](const httplib::Request& request, httplib::Response& response) {
@@ -154,6 +160,76 @@ void OriginServer::install(httplib::Server& server, const std::string& scheme) {
   server.Get("/webrtc", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(html("<title>webrtc</title>",
                               "<script>document.title = 'webrtc=' + typeof RTCPeerConnection;</script>"),
+                         "text/html");
+  });
+  server.Get("/auth", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 401;
+    response.set_header("WWW-Authenticate", "Basic realm=\"site\"");
+    response.set_content(html("<title>auth required</title>", "auth required"), "text/html");
+  });
+  server.Get("/ws", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(
+        html("<title>ws</title>",
+             "<script>new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + "
+             "'/socket');</script>"),
+        "text/html");
+  });
+  server.Get("/cross", [scheme](const httplib::Request& request, httplib::Response& response) {
+    std::string host = request.get_param_value("host");
+    std::string port = request.get_param_value("port");
+    if (host.find_first_not_of("0123456789.") != std::string::npos || port.find_first_not_of("0123456789") != std::string::npos) {
+      response.status = 400;
+      return;
+    }
+    const std::string base = scheme + "://" + host + ":" + port + "/x/";
+    response.set_content(
+        html("<title>cross</title><script>"
+             "const parts = {img: -1, font: -1, module: -1, script: -1, fetch: -1};"
+             "function done(part, ok) {"
+             "  if (parts[part] !== -1) return;"
+             "  parts[part] = ok ? 1 : 0;"
+             "  if (Object.values(parts).every(v => v !== -1))"
+             "    document.title = 'cross ' + Object.entries(parts).map(([k, v]) => k + '=' + v).join(' ');"
+             "}</script>",
+             "<img crossorigin=\"anonymous\" src=\"" + base + "img.png\" onload=\"done('img', true)\" "
+             "onerror=\"done('img', false)\">"
+             "<script crossorigin=\"anonymous\" src=\"" + base + "classic.js\" "
+             "onload=\"done('script', window.tbClassic === 1)\" onerror=\"done('script', false)\"></script>"
+             "<script type=\"module\" src=\"" + base + "module.js\" "
+             "onload=\"done('module', window.tbModule === 1)\" onerror=\"done('module', false)\"></script>"
+             "<script>"
+             "new FontFace('tbx', 'url(" + base + "font.ttf)').load().then(() => done('font', true), "
+             "() => done('font', false));"
+             "fetch('" + base + "data.json', {mode: 'cors'}).then(r => r.json())"
+             ".then(j => done('fetch', j.ok === true), () => done('fetch', false));"
+             "</script>"),
+        "text/html");
+  });
+  const auto crossOrigin = [](httplib::Response& response, const std::string& body, const char* type) {
+    response.set_header("Access-Control-Allow-Origin", "*");
+    response.set_content(body, type);
+  };
+  server.Get("/x/img.png", [crossOrigin](const httplib::Request&, httplib::Response& response) {
+    crossOrigin(response, std::string(reinterpret_cast<const char*>(kPixelPng), sizeof kPixelPng), "image/png");
+  });
+  server.Get("/x/classic.js", [crossOrigin](const httplib::Request&, httplib::Response& response) {
+    crossOrigin(response, "window.tbClassic = 1;", "text/javascript");
+  });
+  server.Get("/x/module.js", [crossOrigin](const httplib::Request&, httplib::Response& response) {
+    crossOrigin(response, "window.tbModule = 1; export {};", "text/javascript");
+  });
+  server.Get("/x/data.json", [crossOrigin](const httplib::Request&, httplib::Response& response) {
+    crossOrigin(response, "{\"ok\": true}", "application/json");
+  });
+  server.Get("/x/font.ttf", [this, crossOrigin](const httplib::Request&, httplib::Response& response) {
+    crossOrigin(response, font_, "font/ttf");
+  });
+  server.Get("/dns", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(html("<title>dns</title><link rel=\"dns-prefetch\" href=\"//prefetch-one.invalid\">"
+                              "<link rel=\"preconnect\" href=\"http://preconnect-two.invalid\">",
+                              "<a href=\"http://link-three.invalid/\">three</a>"
+                              "<a href=\"https://link-five.invalid/\">five</a>"
+                              "<img src=\"http://img-four.invalid/x.png\" width=\"1\" height=\"1\">"),
                          "text/html");
   });
   server.Get("/loop", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });

@@ -1,5 +1,6 @@
 // The ground the adapter stands on: a bare WebKitGTK view on an ephemeral session with a custom proxy loads every
-// request of a page through an authenticating tinyproxy, and the origin never sees a direct connection.
+// request of a page through an authenticating tinyproxy, and the origin never sees a direct connection; but the
+// site gets the proxy's credentials.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -91,6 +92,13 @@ TEST_F(RawWebKitProxyTest, PageSubresourceAndIconGoOnlyThroughTheAuthenticatingP
   for (const auto& request : origin.requests()) EXPECT_EQ(request.peerAddress, "127.0.0.2") << request.path;
   EXPECT_GE(proxy.countRequests("CONNECT "), 1);
   EXPECT_GE(proxy.countRequests("GET http://"), 1);
+  // Why the program puts a relay of its own between WebKit and the proxy: the engine sends the credentials it
+  // opened a tunnel with on the requests inside the tunnel, to the site. This is also the control case that shows
+  // the suite's check for credentials reaching a site can fail.
+  int leaked = 0;
+  for (const auto& request : origin.requests())
+    if (request.scheme == "https" && request.proxyAuthorization.find("Basic ") == 0) ++leaked;
+  EXPECT_GE(leaked, 1);
 
   gtk_window_destroy(GTK_WINDOW(window));
   g_object_unref(session);

@@ -27,8 +27,9 @@ WebKitWebEngine::WebKitWebEngine() : WebKitWebEngine(Options{}) {}
 WebKitWebEngine::WebKitWebEngine(Options options) : options_(std::move(options)) { closeDefaultSession(); }
 
 std::shared_ptr<WebsiteDataStore> WebKitWebEngine::makeWebsiteDataStore(const core::Uuid& identifier,
-                                                                        const std::optional<ProxyEndpoint>& proxy) {
-  auto store = std::make_shared<WebKitWebsiteDataStore>(identifier, proxy);
+                                                                        const std::optional<proxy::AuthProxy>& proxy) {
+  auto store = std::make_shared<WebKitWebsiteDataStore>(identifier, proxyEndpointOf(proxy),
+                                                        proxy ? relay_.openEndpoint(*proxy) : nullptr);
   if (options_.configureSession) options_.configureSession(store->session());
   return store;
 }

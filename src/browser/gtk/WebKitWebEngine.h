@@ -4,11 +4,13 @@
 #include <functional>
 
 #include "browser/WebEngine.h"
+#include "proxy/ProxyRelay.h"
 
 namespace tamberlyne::browser::gtk {
 
 // The WebEngine over WebKitGTK: every store is its own ephemeral network session, every view a WebKitWebView.
-// Start-up makes one for the process, after GTK is initialised.
+// Start-up makes one for the process, after GTK is initialised. The engine owns the proxy relay that proxied stores
+// talk to; destroying the engine (quit) closes every relay endpoint still open.
 class WebKitWebEngine final : public WebEngine {
  public:
   struct Options {
@@ -20,12 +22,15 @@ class WebKitWebEngine final : public WebEngine {
   explicit WebKitWebEngine(Options options);
 
   std::shared_ptr<WebsiteDataStore> makeWebsiteDataStore(const core::Uuid& identifier,
-                                                         const std::optional<ProxyEndpoint>& proxy) override;
+                                                         const std::optional<proxy::AuthProxy>& proxy) override;
   // The store must be one this engine made.
   std::unique_ptr<WebView> makeWebView(std::shared_ptr<WebsiteDataStore> store, const WebViewOptions& options) override;
 
+  const proxy::ProxyRelay& relay() const { return relay_; }
+
  private:
   Options options_;
+  proxy::ProxyRelay relay_;
 };
 
 }  // namespace tamberlyne::browser::gtk

@@ -217,19 +217,12 @@ gboolean WebKitWebViewAdapter::handleAuthenticate(WebKitWebView*, WebKitAuthenti
                                 static_cast<bool>(webkit_authentication_request_is_retry(request)), host ? host : "",
                                 static_cast<std::uint16_t>(webkit_authentication_request_get_port(request))};
   const AuthAnswer answer = self->onAuthenticationChallenge ? self->onAuthenticationChallenge(challenge)
-                                                            : AuthAnswer::defaultHandling();
-  switch (answer.disposition) {
-    case AuthAnswer::Disposition::useCredential: {
-      WebKitCredential* credential = webkit_credential_new(answer.username.c_str(), answer.password.c_str(),
-                                                           WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-      webkit_authentication_request_authenticate(request, credential);
-      webkit_credential_free(credential);
-      break;
-    }
-    case AuthAnswer::Disposition::cancel:
+                                                            : AuthAnswer::defaultHandling;
+  switch (answer) {
+    case AuthAnswer::cancel:
       webkit_authentication_request_cancel(request);
       break;
-    case AuthAnswer::Disposition::defaultHandling:
+    case AuthAnswer::defaultHandling:
       // Continue without credentials: the server's own answer shows, never WebKit's login dialog.
       webkit_authentication_request_authenticate(request, nullptr);
       break;
@@ -266,8 +259,10 @@ gboolean WebKitWebViewAdapter::decideResponse(WebKitResponsePolicyDecision* deci
   const char* uri = webkit_uri_response_get_uri(response);
   const std::optional<Url> url = uri ? Url::parseEngineAddress(uri) : std::nullopt;
   if (!url) return FALSE;
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* proxyStatus = headers ? soup_message_headers_get_one(headers, "Proxy-Status") : nullptr;
   const MainResourceResponse seen{*url, static_cast<int>(webkit_uri_response_get_status_code(response)),
-                                  headerCount(response)};
+                                  headerCount(response), proxyStatus ? proxyStatus : ""};
   if (onMainResourceResponse(navigation_, seen) == PolicyAnswer::allow) return FALSE;  // WebKit's default
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   return TRUE;

@@ -2,14 +2,11 @@
 
 namespace tamberlyne::browser::gtk {
 
-std::string proxyUri(const ProxyEndpoint& proxy) {
-  const bool ipv6 = proxy.host.find(':') != std::string::npos;
-  return "http://" + (ipv6 ? "[" + proxy.host + "]" : proxy.host) + ":" + std::to_string(proxy.port);
-}
-
-WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optional<ProxyEndpoint> proxy)
+WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optional<ProxyEndpoint> proxy,
+                                               std::unique_ptr<proxy::RelayEndpoint> relayEndpoint)
     : identifier_(identifier),
       proxy_(std::move(proxy)),
+      relayEndpoint_(std::move(relayEndpoint)),
       session_(core::GObjectPtr<WebKitNetworkSession>::adopt(webkit_network_session_new_ephemeral())) {
   WebKitNetworkSession* session = session_.get();
   webkit_network_session_set_persistent_credential_storage_enabled(session, FALSE);
@@ -22,14 +19,19 @@ WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optio
                      webkit_download_cancel(download);
                    }),
                    nullptr);
-  if (proxy_) {
+  if (relayEndpoint_) {
     // No ignored hosts: loopback and local names go through the proxy too, nothing is ever sent direct.
     const char* const noIgnoredHosts[] = {nullptr};
-    const std::string uri = proxyUri(*proxy_);
+    const std::string uri = "http://127.0.0.1:" + std::to_string(relayEndpoint_->port());
     WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(uri.c_str(), noIgnoredHosts);
     webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
     webkit_network_proxy_settings_free(settings);
   }
+}
+
+std::optional<std::uint16_t> WebKitWebsiteDataStore::relayPort() const {
+  if (!relayEndpoint_) return std::nullopt;
+  return relayEndpoint_->port();
 }
 
 }  // namespace tamberlyne::browser::gtk

@@ -1,10 +1,8 @@
 #include "browser/gtk/WebViewContainer.h"
 
-#include "browser/AddressInputResolver.h"
 #include "browser/TabNavigationDelegate.h"
 #include "browser/gtk/WebKitWebViewAdapter.h"
 #include "core/MainLoop.h"
-#include "core/Text.h"
 
 namespace tamberlyne::browser::gtk {
 namespace {
@@ -14,23 +12,7 @@ GtkWidget* widgetOf(WebView& view) {
   return adapter ? adapter->widget() : nullptr;
 }
 
-// A deferred load runs only if the tab still shows the same web view by then.
-void loadLater(const std::shared_ptr<TabModel>& tab, std::function<std::optional<Url>(TabModel&)> address) {
-  core::mainLoop().post([weak = std::weak_ptr<TabModel>(tab), webViewID = tab->webViewID.get(),
-                         address = std::move(address)] {
-    auto tab = weak.lock();
-    if (!tab || tab->webViewID.get() != webViewID) return;
-    if (auto url = address(*tab)) tab->webView().load(*url);
-  });
-}
-
 }  // namespace
-
-bool needsInitialLoad(const WebView& view, const TabModel& tab) {
-  const std::string text = core::trimWhitespaceAndNewlines(tab.addressText.get());
-  if (text.empty() || text == "about:blank") return false;
-  return !view.url().has_value();
-}
 
 WebViewContainer::WebViewContainer(const std::shared_ptr<BrowserWindowState>& state, OpenInNewTab onOpenInNewTab)
     : state_(state),
@@ -122,11 +104,11 @@ void WebViewContainer::makeStep(TabModel& tab) {
     if (open.get() == &tab) shared = open;
   if (!shared) return;
   tab.navigationDelegate().setOnOpenInNewTab(onOpenInNewTab_);
-  if (auto pending = tab.takePendingURL()) {
-    loadLater(shared, [url = *pending](TabModel&) { return std::optional<Url>(url); });
-  } else if (needsInitialLoad(tab.webView(), tab)) {
-    loadLater(shared, [](TabModel& t) { return resolveAddressInput(t.addressText.get()); });
-  }
+  // The load runs on the next main-loop turn, after the selection change has settled.
+  if (auto url = tab.takeLoadOnShow())
+    core::mainLoop().post([weak = std::weak_ptr<TabModel>(shared), webViewID = tab.webViewID.get(), url = *url] {
+      if (auto tab = weak.lock()) tab->runDeferredLoad(webViewID, url);
+    });
 }
 
 }  // namespace tamberlyne::browser::gtk

@@ -11,16 +11,12 @@
 
 namespace tamberlyne::browser::gtk {
 
-// True when the tab's address still has to be loaded into its web view: the trimmed address text is neither empty
-// nor "about:blank" and the web view shows no page at all (whatever page it shows, the text is not compared).
-bool needsInitialLoad(const WebView& view, const TabModel& tab);
-
 // Hosts the web views of a window's tabs: one stack page per tab, the selected tab's page visible. Every web view
 // stays parented, so background pages stay realised and no WebKitWebView is ever moved between parents.
 //
 // When a tab is shown (selected, or its web view replaced while selected) the container points the tab's new-window
-// callback at `onOpenInNewTab` and runs the deferred loads: the pending address left by a burn (taken once), else
-// the first load of a web view that has never shown a page. Both run on the next main-loop turn.
+// callback at `onOpenInNewTab` and runs the load the tab still owes (`TabModel::takeLoadOnShow`) on the next
+// main-loop turn.
 //
 // Ownership: the window's root view owns the container; the container holds the window state weakly and one extra
 // reference to each hosted web-view widget, so a closed tab's widget leaves the stack even after its tab is gone.

@@ -65,17 +65,6 @@ TEST_F(WebViewContainerTest, InitialLoadRunsOnTheNextTurnWhenTheViewShowsNoPageA
   EXPECT_EQ(viewOf(*second).loads.size(), 2u);  // a view with a page gets no initial load, whatever the text says
 }
 
-TEST_F(WebViewContainerTest, BlankAddressesNeedNoInitialLoad) {
-  auto& window = open(false);
-  TabModel* tab = window.addTab(Url::parse("https://a.example/"));
-  for (const std::string text : {"", "   ", "\n", " about:blank ", "about:blank"}) {
-    tab->addressText.set(text);
-    EXPECT_FALSE(needsInitialLoad(tab->webView(), *tab)) << "'" << text << "'";
-  }
-  tab->addressText.set("https://a.example/");
-  EXPECT_TRUE(needsInitialLoad(tab->webView(), *tab));
-}
-
 TEST_F(WebViewContainerTest, APendingAddressAfterABurnIsLoadedOnceIntoTheNewView) {
   auto& window = open(true);
   TabModel* burned = window.addTab(Url::parse("https://a.example/"));

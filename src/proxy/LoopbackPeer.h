@@ -1,0 +1,25 @@
+#pragma once
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamberlyne::proxy {
+
+// The user owning the other end of a TCP connection that came in over IPv4 loopback. TCP carries no credentials
+// (SO_PEERCRED is for Unix sockets), so the kernel's socket tables say it: the client's socket is the one whose local
+// address is our peer and whose remote address is us. None when no such socket is listed (it is already gone), or
+// the connection is not over loopback.
+std::optional<uid_t> loopbackPeerUid(int connectedSocket);
+
+// The table key of an IPv4 socket address in /proc/net/tcp ("0100007F:1F90"), and of the same address as an IPv4
+// client on an IPv6 socket in /proc/net/tcp6.
+std::string procNetTcpKey(std::uint32_t networkOrderAddress, std::uint16_t port);
+std::string procNetTcp6MappedKey(std::uint32_t networkOrderAddress, std::uint16_t port);
+
+// The uid column of the row whose local and remote address columns are the given keys, in the text of a
+// /proc/net/tcp or /proc/net/tcp6 table.
+std::optional<uid_t> socketOwnerIn(std::string_view table, std::string_view localKey, std::string_view remoteKey);
+
+}  // namespace tamberlyne::proxy

@@ -1,0 +1,68 @@
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "proxy/AuthProxy.h"
+
+namespace tamberlyne::proxy {
+
+struct RelayEndpointState;
+struct RelayShared;
+
+// One loopback endpoint of the relay, for one browsing identity and its pool proxy. It listens on 127.0.0.1 from
+// construction to destruction; destruction closes the listener and ends every connection it carried.
+class RelayEndpoint {
+ public:
+  explicit RelayEndpoint(std::shared_ptr<RelayEndpointState> state);
+  ~RelayEndpoint();
+  RelayEndpoint(const RelayEndpoint&) = delete;
+  RelayEndpoint& operator=(const RelayEndpoint&) = delete;
+
+  std::uint16_t port() const;
+  bool isOpen() const;
+
+ private:
+  std::shared_ptr<RelayEndpointState> state_;
+};
+
+// A relay between the browser's network sessions and the pool proxies, so that the proxies' credentials stay between
+// this program and the proxy: a session talks to its endpoint without credentials, and the relay opens the
+// connection to the pool proxy and authenticates there itself (tunnels for https and wss, forwarded requests for
+// plain http, one per connection). It takes only what a proxy client sends, passes the target on as written and
+// resolves no name but its pool proxy's own, and serves only connections from this program's own user.
+//
+// Each endpoint accepts on a thread of its own and carries each connection on a thread of its own; nothing runs on
+// the caller's thread but opening and closing. Destroying the relay closes every endpoint still open (quit).
+class ProxyRelay {
+ public:
+  struct Options {
+    uid_t allowedUser;  // the only user whose connections are served
+    std::chrono::milliseconds connectTimeout{30'000};  // to reach the pool proxy
+    std::chrono::milliseconds headTimeout{60'000};     // for a request or response head to arrive
+  };
+
+  ProxyRelay();  // serves this process's effective user
+  explicit ProxyRelay(Options options);
+  ~ProxyRelay();
+  ProxyRelay(const ProxyRelay&) = delete;
+  ProxyRelay& operator=(const ProxyRelay&) = delete;
+
+  // A new endpoint for `upstream`; throws std::system_error when no loopback port can be had.
+  std::unique_ptr<RelayEndpoint> openEndpoint(const AuthProxy& upstream);
+  // Endpoints open now.
+  std::size_t openEndpointCount() const;
+
+ private:
+  Options options_;
+  std::shared_ptr<RelayShared> shared_;
+  mutable std::mutex mutex_;
+  std::vector<std::weak_ptr<RelayEndpointState>> endpoints_;
+};
+
+}  // namespace tamberlyne::proxy

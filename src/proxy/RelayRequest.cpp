@@ -1,0 +1,292 @@
+#include "proxy/RelayRequest.h"
+
+#include <openssl/evp.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+namespace tamberlyne::proxy {
+namespace {
+
+constexpr std::string_view kCrlf = "\r\n";
+
+struct HeaderLine {
+  std::string_view name;
+  std::string_view line;
+};
+
+struct RequestHead {
+  std::string_view method;
+  std::string_view target;
+  std::string_view version;
+  std::vector<HeaderLine> headers;
+};
+
+bool isTokenChar(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool isToken(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!isTokenChar(c)) return false;
+  return true;
+}
+
+bool isVisible(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
+}
+
+// Field values: no control characters but tab (so no line can be smuggled into the head we write).
+bool isFieldValue(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) return false;
+  }
+  return true;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The lines of a head without its blank line; none unless it ends in exactly one blank line.
+std::optional<std::vector<std::string_view>> headLines(std::string_view head) {
+  constexpr std::string_view kEnd = "\r\n\r\n";
+  if (head.size() < kEnd.size() || head.substr(head.size() - kEnd.size()) != kEnd) return std::nullopt;
+  std::string_view rest = head.substr(0, head.size() - kEnd.size() + kCrlf.size());
+  std::vector<std::string_view> lines;
+  while (!rest.empty()) {
+    const auto end = rest.find(kCrlf);
+    const std::string_view line = rest.substr(0, end);
+    if (line.empty() || line.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    lines.push_back(line);
+    rest.remove_prefix(end + kCrlf.size());
+  }
+  if (lines.empty()) return std::nullopt;
+  return lines;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<HeaderLine> headerLine(std::string_view line) {
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view name = line.substr(0, colon);
+  if (!isToken(name) || !isFieldValue(trimmed(line.substr(colon + 1)))) return std::nullopt;
+  return HeaderLine{name, line};
+}
+
+std::optional<RequestHead> parseRequestHead(std::string_view head) {
+  const auto lines = headLines(head);
+  if (!lines) return std::nullopt;
+  const std::string_view requestLine = lines->front();
+  const auto firstSpace = requestLine.find(' ');
+  const auto secondSpace = requestLine.find(' ', firstSpace == std::string_view::npos ? 0 : firstSpace + 1);
+  if (firstSpace == std::string_view::npos || secondSpace == std::string_view::npos) return std::nullopt;
+  RequestHead parsed{requestLine.substr(0, firstSpace),
+                     requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1),
+                     requestLine.substr(secondSpace + 1),
+                     {}};
+  if (!isToken(parsed.method) || !isVisible(parsed.target)) return std::nullopt;
+  if (parsed.version != "HTTP/1.1" && parsed.version != "HTTP/1.0") return std::nullopt;
+  for (std::size_t i = 1; i < lines->size(); ++i) {
+    auto header = headerLine((*lines)[i]);
+    if (!header) return std::nullopt;  // obsolete line folding included: it starts with a space
+    parsed.headers.push_back(*header);
+  }
+  return parsed;
+}
+
+bool isPort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= 65535;
+}
+
+// host:port, the host a name, an IPv4 address or a bracketed IPv6 address.
+bool isAuthority(std::string_view target) {
+  const auto colon = target.rfind(':');
+  if (colon == std::string_view::npos || !isPort(target.substr(colon + 1))) return false;
+  const std::string_view host = target.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    const std::string_view inside = host.substr(1, host.size() - 2);
+    return !inside.empty() && inside.find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+  }
+  if (host.empty()) return false;
+  for (char c : host)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+          c == '_' || c == '~' || c == '%'))
+      return false;
+  return true;
+}
+
+bool isAbsoluteHttpTarget(std::string_view target) {
+  constexpr std::string_view kScheme = "http://";
+  if (!startsWithIgnoringCase(target, kScheme)) return false;
+  const std::string_view rest = target.substr(kScheme.size());
+  const auto authorityEnd = rest.find_first_of("/?#");
+  return authorityEnd != 0 && !rest.empty();
+}
+
+struct WebSocketTarget {
+  std::string authority;  // host:port, port 80 unless given
+  std::string pathAndQuery;
+};
+
+// ws://host[:port][/path][?query]
+std::optional<WebSocketTarget> webSocketTarget(std::string_view target) {
+  constexpr std::string_view kScheme = "ws://";
+  if (!startsWithIgnoringCase(target, kScheme)) return std::nullopt;
+  const std::string_view rest = target.substr(kScheme.size());
+  const auto authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
+  if (authorityEnd < rest.size() && rest[authorityEnd] == '#') return std::nullopt;
+  WebSocketTarget parsed{std::string(rest.substr(0, authorityEnd)), std::string(rest.substr(authorityEnd))};
+  const auto lastColon = parsed.authority.rfind(':');
+  const auto bracket = parsed.authority.rfind(']');
+  if (lastColon == std::string::npos || (bracket != std::string::npos && lastColon < bracket))
+    parsed.authority += ":80";
+  if (!isAuthority(parsed.authority) || parsed.pathAndQuery.find('#') != std::string::npos) return std::nullopt;
+  if (parsed.pathAndQuery.empty() || parsed.pathAndQuery.front() == '?') parsed.pathAndQuery.insert(0, "/");
+  return parsed;
+}
+
+bool isNamed(const HeaderLine& header, std::string_view name) { return equalsIgnoringCase(header.name, name); }
+
+std::string_view reasonPhrase(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 405: return "Method Not Allowed";
+    case 407: return "Proxy Authentication Required";
+    case 431: return "Request Header Fields Too Large";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Error";
+  }
+}
+
+}  // namespace
+
+std::string basicCredentials(const AuthProxy& upstream) {
+  const std::string plain = upstream.username + ":" + upstream.password;
+  std::string encoded(4 * ((plain.size() + 2) / 3) + 1, '\0');
+  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                                     reinterpret_cast<const unsigned char*>(plain.data()),
+                                     static_cast<int>(plain.size()));
+  encoded.resize(static_cast<std::size_t>(length));
+  return "Basic " + encoded;
+}
+
+std::variant<RelayRequest, RelayRefusal> prepareRelayRequest(std::string_view head, const AuthProxy& upstream) {
+  const auto parsed = parseRequestHead(head);
+  if (!parsed) return RelayRefusal{400, "http_request_error"};
+  RelayRequest request;
+  request.target = std::string(parsed->target);
+  std::string_view requestTarget = parsed->target;
+  std::optional<WebSocketTarget> webSocket;
+  if (parsed->method == "CONNECT") {
+    if (!isAuthority(parsed->target)) return RelayRefusal{400, "http_request_error"};
+    request.kind = RelayRequest::Kind::tunnel;
+  } else if ((webSocket = webSocketTarget(parsed->target))) {
+    request.kind = RelayRequest::Kind::webSocket;
+    requestTarget = webSocket->pathAndQuery;
+  } else {
+    // Only what a proxy client sends: an https address is tunnelled, a path alone is a request for a web server.
+    if (!isAbsoluteHttpTarget(parsed->target)) return RelayRefusal{400, "http_request_error"};
+    request.kind = RelayRequest::Kind::forward;
+  }
+
+  bool upgrade = false;
+  for (const auto& header : parsed->headers) upgrade = upgrade || isNamed(header, "Upgrade");
+  // A forwarded request is the only one on its connection, unless it switches protocols.
+  const bool closeAfter = request.kind == RelayRequest::Kind::forward && !upgrade;
+
+  std::string out;
+  out.append(parsed->method).append(" ").append(requestTarget).append(" ").append(parsed->version).append(kCrlf);
+  for (const auto& header : parsed->headers) {
+    if (isNamed(header, "Proxy-Authorization") || isNamed(header, "Proxy-Connection")) continue;
+    if (closeAfter && (isNamed(header, "Connection") || isNamed(header, "Keep-Alive"))) continue;
+    out.append(header.line).append(kCrlf);
+  }
+  const std::string credentials = "Proxy-Authorization: " + basicCredentials(upstream) + std::string(kCrlf);
+  if (webSocket) {
+    // The handshake goes to the site inside the tunnel, without anything meant for a proxy.
+    request.tunnelledHead = std::move(out).append(kCrlf);
+    request.upstreamHead = "CONNECT " + webSocket->authority + " HTTP/1.1\r\nHost: " + webSocket->authority +
+                           "\r\n" + credentials + "\r\n";
+    return request;
+  }
+  out.append(credentials);
+  if (closeAfter) out.append("Connection: close").append(kCrlf);
+  out.append(kCrlf);
+  request.upstreamHead = std::move(out);
+  return request;
+}
+
+std::optional<int> responseStatus(std::string_view head) {
+  // "HTTP/1.x NNN reason"
+  if (head.size() < 12 || !head.starts_with("HTTP/1.") || head[8] != ' ') return std::nullopt;
+  const std::string_view code = head.substr(9, 3);
+  if (head.size() > 12 && head[12] != ' ' && head[12] != '\r') return std::nullopt;
+  int status = 0;
+  const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), status);
+  if (error != std::errc() || end != code.data() + code.size() || status < 100 || status > 999) return std::nullopt;
+  return status;
+}
+
+std::string relayAnswer(int status, std::string_view error) {
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " ";
+  out.append(reasonPhrase(status)).append(kCrlf);
+  out.append("Proxy-Status: ").append(kRelayProxyStatusName).append("; error=").append(error).append(kCrlf);
+  out.append("Content-Length: 0\r\nConnection: close\r\n\r\n");
+  return out;
+}
+
+std::string forwardedResponseHead(std::string_view head) {
+  const auto status = responseStatus(head);
+  const bool switching = status == 101;
+  std::string out;
+  std::string_view rest = head.substr(0, head.size() >= 2 ? head.size() - 2 : 0);  // the lines, each with its CRLF
+  bool first = true;
+  while (!rest.empty()) {
+    const auto end = rest.find(kCrlf);
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + kCrlf.size());
+    if (!first) {
+      const std::string_view name = line.substr(0, line.find(':'));
+      if (equalsIgnoringCase(name, "Proxy-Authenticate") || equalsIgnoringCase(name, "Proxy-Status")) continue;
+      if (!switching && (equalsIgnoringCase(name, "Connection") || equalsIgnoringCase(name, "Keep-Alive") ||
+                         equalsIgnoringCase(name, "Proxy-Connection")))
+        continue;
+    }
+    first = false;
+    out.append(line).append(kCrlf);
+  }
+  if (!switching) out.append("Connection: close").append(kCrlf);
+  out.append(kCrlf);
+  return out;
+}
+
+bool isCredentialRefusal(RelayRequest::Kind kind, int status) {
+  return status == 407 || (kind != RelayRequest::Kind::forward && status == 401);
+}
+
+}  // namespace tamberlyne::proxy

@@ -1,0 +1,298 @@
+// The relay on real loopback sockets, against scripted pool proxies: what it carries, what the browser sees when the
+// pool proxy refuses, dies or closes, who may connect, and how long an endpoint lives.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "ScriptedProxy.h"
+#include "proxy/ProxyRelay.h"
+#include "proxy/RelayRequest.h"
+
+namespace tamberlyne::proxy {
+namespace {
+
+using testing::ScriptedProxy;
+
+constexpr const char* kEstablished = "HTTP/1.1 200 Connection established\r\nProxy-Agent: scripted\r\n\r\n";
+
+AuthProxy poolProxy(std::uint16_t port) { return {core::Uuid::random(), "127.0.0.1", port, "user", "secret"}; }
+
+std::uint16_t unusedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+class Client {
+ public:
+  explicit Client(std::uint16_t port, const char* address = "127.0.0.1") {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &target.sin_addr);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
+  }
+  ~Client() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  void send(const std::string& data) { ASSERT_EQ(::send(fd_, data.data(), data.size(), MSG_NOSIGNAL), ssize_t(data.size())); }
+  // Reads until `done` holds for what came, the peer closes, or 5 s pass.
+  std::string readUntil(const std::function<bool(const std::string&)>& done) {
+    std::string got;
+    char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    pollfd reading{fd_, POLLIN, 0};
+    while (!done(got) && std::chrono::steady_clock::now() < deadline) {
+      if (::poll(&reading, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        closed_ = true;
+        break;
+      }
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  std::string readAll() {
+    return readUntil([](const std::string&) { return false; });
+  }
+  std::string readHead() {
+    return readUntil([](const std::string& s) { return s.find("\r\n\r\n") != std::string::npos; });
+  }
+  bool closedByPeer() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closed_ = false;
+};
+
+TEST(ProxyRelayTest, ATunnelCarriesBytesBothWaysAndOnlyTheRelaysCredentialsReachThePool) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  Client client(endpoint->port());
+  ASSERT_TRUE(client.connected());
+  client.send("CONNECT site.invalid:443 HTTP/1.1\r\nHost: site.invalid:443\r\n"
+              "Proxy-Authorization: Basic ZXZpbDpldmls\r\n\r\n");
+  EXPECT_EQ(client.readHead(), kTunnelEstablished);  // nothing of the pool proxy's own answer
+  client.send("hello through the tunnel");
+  EXPECT_EQ(client.readUntil([](const std::string& s) { return s.size() >= 24; }), "hello through the tunnel");
+  ASSERT_EQ(pool.requestHeads().size(), 1u);
+  EXPECT_EQ(pool.requestHeads()[0],
+            "CONNECT site.invalid:443 HTTP/1.1\r\nHost: site.invalid:443\r\n"
+            "Proxy-Authorization: " + basicCredentials(poolProxy(0)) + "\r\n\r\n");
+}
+
+TEST(ProxyRelayTest, APlainHttpRequestIsForwardedOnceAndItsConnectionCloses) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose,
+                     "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok");
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  Client client(endpoint->port());
+  client.send("GET http://site.invalid/page HTTP/1.1\r\nHost: site.invalid\r\nConnection: keep-alive\r\n\r\n");
+  EXPECT_EQ(client.readAll(), "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+  EXPECT_TRUE(client.closedByPeer());
+  ASSERT_EQ(pool.requestHeads().size(), 1u);
+  EXPECT_EQ(pool.requestHeads()[0], "GET http://site.invalid/page HTTP/1.1\r\nHost: site.invalid\r\n"
+                                    "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\nConnection: close\r\n\r\n");
+}
+
+TEST(ProxyRelayTest, APlainWebSocketHandshakeReachesItsSiteThroughATunnel) {
+  const std::string handshake =
+      "GET ws://site.invalid/socket HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Proxy-Authorization: Basic ZXZpbA==\r\n\r\n";
+  struct Case {
+    std::string name;
+    std::string siteAnswer;
+    std::string clientGets;
+  };
+  const Case cases[] = {
+      {"accepted: the connection is the WebSocket's",
+       "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n",
+       "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n"},
+      {"refused by the site: the connection is not used again",
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nKeep-Alive: timeout=5\r\n\r\n",
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished, c.siteAnswer);
+    ProxyRelay relay;
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    Client client(endpoint->port());
+    client.send(handshake);
+    // The client sees nothing of the tunnel's own answer, only the site's.
+    EXPECT_EQ(client.readHead(), c.clientGets);
+    ASSERT_EQ(pool.requestHeads().size(), 2u);
+    EXPECT_EQ(pool.requestHeads()[0], "CONNECT site.invalid:80 HTTP/1.1\r\nHost: site.invalid:80\r\n"
+                                      "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n\r\n");
+    EXPECT_EQ(pool.requestHeads()[1], "GET /socket HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+  }
+}
+
+TEST(ProxyRelayTest, APoolProxyThatRefusesDiesOrClosesGetsTheRelaysOwnAnswer) {
+  const std::string tunnel = "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n";
+  const std::string plain = "GET http://site.invalid/ HTTP/1.1\r\n\r\n";
+  const std::string webSocket = "GET ws://site.invalid/ HTTP/1.1\r\nUpgrade: websocket\r\n\r\n";
+  const std::string tinyproxyRefusal =
+      "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Tinyproxy\"\r\nConnection: close\r\n\r\n";
+  struct Case {
+    std::string name;
+    ScriptedProxy::Behaviour behaviour;
+    std::string poolAnswer;
+    bool deadPool;
+    std::string request;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"tunnel, credentials refused with 407", ScriptedProxy::Behaviour::answerAndClose, ScriptedProxy::kChallenge,
+       false, tunnel, relayAnswer(407, "http_request_denied")},
+      {"tunnel, credentials refused with 401", ScriptedProxy::Behaviour::answerAndClose, tinyproxyRefusal, false,
+       tunnel, relayAnswer(401, "http_request_denied")},
+      {"tunnel, port not allowed", ScriptedProxy::Behaviour::answerAndClose, "HTTP/1.1 403 Forbidden\r\n\r\n", false,
+       tunnel, relayAnswer(403, "destination_unavailable")},
+      {"tunnel, pool proxy accepts and closes", ScriptedProxy::Behaviour::closeAtOnce, "", false, tunnel,
+       relayAnswer(502, "connection_terminated")},
+      {"tunnel, pool proxy dead", ScriptedProxy::Behaviour::closeAtOnce, "", true, tunnel,
+       relayAnswer(502, "connection_refused")},
+      {"plain, credentials refused with 407", ScriptedProxy::Behaviour::answerAndClose, ScriptedProxy::kChallenge,
+       false, plain, relayAnswer(407, "http_request_denied")},
+      {"plain, a 401 may be the site's and goes on", ScriptedProxy::Behaviour::answerAndClose, tinyproxyRefusal,
+       false, plain,
+       "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Tinyproxy\"\r\nConnection: close\r\n\r\n"},
+      {"plain, pool proxy accepts and closes", ScriptedProxy::Behaviour::closeAtOnce, "", false, plain,
+       relayAnswer(502, "connection_terminated")},
+      {"plain, pool proxy dead", ScriptedProxy::Behaviour::closeAtOnce, "", true, plain,
+       relayAnswer(502, "connection_refused")},
+      {"websocket, credentials refused with 401", ScriptedProxy::Behaviour::answerAndClose, tinyproxyRefusal, false,
+       webSocket, relayAnswer(401, "http_request_denied")},
+      {"websocket, pool proxy accepts and closes", ScriptedProxy::Behaviour::closeAtOnce, "", false, webSocket,
+       relayAnswer(502, "connection_terminated")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(c.behaviour, c.poolAnswer);
+    ProxyRelay relay;
+    auto endpoint = relay.openEndpoint(poolProxy(c.deadPool ? unusedPort() : pool.port()));
+    Client client(endpoint->port());
+    client.send(c.request);
+    EXPECT_EQ(client.readAll(), c.expected);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+}
+
+TEST(ProxyRelayTest, RequestsThatAreNotAProxyClientsNeverReachThePool) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, "HTTP/1.1 200 OK\r\n\r\n");
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  for (const std::string request : {"GET /page HTTP/1.1\r\nHost: site.invalid\r\n\r\n",
+                                    "GET https://site.invalid/ HTTP/1.1\r\n\r\n", "\x16\x03\x01\x02\x01\r\n\r\n"}) {
+    Client client(endpoint->port());
+    client.send(request);
+    EXPECT_EQ(client.readAll(), relayAnswer(400, "http_request_error")) << request;
+  }
+  Client oversized(endpoint->port());
+  oversized.send("CONNECT site.invalid:443 HTTP/1.1\r\nX-Long: " + std::string(kMaxRelayHeadBytes, 'a'));
+  EXPECT_EQ(oversized.readAll(), relayAnswer(431, "http_request_error"));
+  EXPECT_EQ(pool.connectionCount(), 0);
+}
+
+TEST(ProxyRelayTest, EndpointsListenOnlyOn127001) {
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(unusedPort()));
+  EXPECT_TRUE(Client(endpoint->port(), "127.0.0.1").connected());
+  EXPECT_FALSE(Client(endpoint->port(), "127.0.0.2").connected());
+}
+
+// The child connects as `nobody` and reports through its exit status: 0 when the relay closed without a word,
+// 1 when it answered, 2 when the child could not run the check.
+int connectAsNobody(std::uint16_t port) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only async-signal-safe calls from here on: the parent has threads.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) ::_exit(2);
+    static const char kRequest[] = "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n";
+    ::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL);
+    pollfd reading{fd, POLLIN, 0};
+    char buffer[256];
+    if (::poll(&reading, 1, 5000) <= 0) ::_exit(2);
+    ::_exit(::recv(fd, buffer, sizeof buffer, 0) > 0 ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+TEST(ProxyRelayTest, AConnectionFromAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  EXPECT_EQ(connectAsNobody(endpoint->port()), 0);
+  EXPECT_EQ(pool.connectionCount(), 0);
+  // The same request from this program's own user is carried.
+  Client own(endpoint->port());
+  own.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(own.readHead(), kTunnelEstablished);
+  EXPECT_EQ(pool.connectionCount(), 1);
+}
+
+TEST(ProxyRelayTest, AClosedEndpointEndsItsConnectionsAndTakesNoMore) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  auto other = relay.openEndpoint(poolProxy(pool.port()));
+  EXPECT_EQ(relay.openEndpointCount(), 2u);
+  const std::uint16_t port = endpoint->port();
+  Client tunnel(port);
+  tunnel.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+  ASSERT_EQ(tunnel.readHead(), kTunnelEstablished);
+
+  endpoint.reset();
+  EXPECT_EQ(tunnel.readAll(), "");
+  EXPECT_TRUE(tunnel.closedByPeer());
+  EXPECT_FALSE(Client(port).connected());
+  EXPECT_EQ(relay.openEndpointCount(), 1u);
+  EXPECT_TRUE(Client(other->port()).connected());
+}
+
+TEST(ProxyRelayTest, DestroyingTheRelayClosesEveryEndpoint) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
+  auto relay = std::make_unique<ProxyRelay>();
+  auto first = relay->openEndpoint(poolProxy(pool.port()));
+  auto second = relay->openEndpoint(poolProxy(pool.port()));
+  Client tunnel(first->port());
+  tunnel.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+  ASSERT_EQ(tunnel.readHead(), kTunnelEstablished);
+
+  relay.reset();
+  EXPECT_FALSE(first->isOpen());
+  EXPECT_FALSE(second->isOpen());
+  EXPECT_FALSE(Client(first->port()).connected());
+  EXPECT_FALSE(Client(second->port()).connected());
+  EXPECT_EQ(tunnel.readAll(), "");
+  EXPECT_TRUE(tunnel.closedByPeer());
+}
+
+}  // namespace
+}  // namespace tamberlyne::proxy
