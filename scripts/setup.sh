@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 tinyproxy fonts-dejavu-core
   adwaita-icon-theme librsvg2-common
+  libxtst-dev
 )
 
 missing=()

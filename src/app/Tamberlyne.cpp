@@ -1,6 +1,7 @@
 #include "app/Tamberlyne.h"
 
 #include "app/WindowManager.h"
+#include "browser/ActiveBrowserStateProvider.h"
 #include "chrome/MenuItemConfiguration.h"
 #include "core/AppConfiguration.h"
 #include "core/ApplicationTermination.h"
@@ -79,6 +80,7 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
 
 Tamberlyne::~Tamberlyne() {
   // Workers must not outlive the services they report to: end their transfers, then join them.
+  applicationMenu_.reset();
   core::CurlHttpTransport::abortAllTransfers();
   proxy::PremiumProxyRepository::shared().shutdown();
   updaterController_.reset();
@@ -91,6 +93,13 @@ void Tamberlyne::installActions() {
   quit->signal_activate().connect([this](const Glib::VariantBase&) { appDelegate_->applicationShouldTerminate(); });
   application_->add_action(quit);
   application_->set_accels_for_action("app.quit", {"<Primary>q"});
+
+  // The menu commands, About and "Check for Updates…", and the menu bar with Quit at the end of File.
+  shortcutsFlag_ = std::make_unique<chrome::RemoteShortcutsFlag>(core::RemoteConfigManager::shared());
+  applicationMenu_ = std::make_unique<chrome::gtk::ApplicationMenu>(
+      application_, chrome::gtk::ApplicationMenu::Services{browser::ActiveBrowserStateProvider::shared(),
+                                                           *shortcutsFlag_, updaterController_, openExternalAddress});
+  applicationMenu_->menuBar().applicationSection()->append("Quit", "app.quit");
 }
 
 StartupServices Tamberlyne::startupServices() {

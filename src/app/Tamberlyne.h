@@ -5,6 +5,8 @@
 
 #include "app/AppStartup.h"
 #include "browser/SessionManager.h"
+#include "chrome/RemoteShortcutsFlag.h"
+#include "chrome/gtk/ApplicationMenu.h"
 #include "core/gtk/AppDelegate.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/GtkAppearanceHost.h"
@@ -37,6 +39,8 @@ class Tamberlyne {
   std::unique_ptr<browser::SessionManager> sessionManager_;
   std::unique_ptr<updates::AppUpdaterDelegate> updaterDelegate_;
   std::shared_ptr<updates::FeedUpdater> updaterController_;
+  std::unique_ptr<chrome::RemoteShortcutsFlag> shortcutsFlag_;
+  std::unique_ptr<chrome::gtk::ApplicationMenu> applicationMenu_;
   std::unique_ptr<AppStartup> startup_;
 };
 

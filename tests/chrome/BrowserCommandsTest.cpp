@@ -4,6 +4,7 @@
 #include <set>
 
 #include "BrowserTestSupport.h"
+#include "FakeShortcutsFlag.h"
 #include "TestSupport.h"
 #include "browser/ActiveBrowserStateProvider.h"
 #include "browser/BrowserWindowState.h"
@@ -19,16 +20,6 @@ namespace {
 using browser::BrowserWindowState;
 using testing::url;
 using C = BrowserCommand;
-
-class FakeShortcutsFlag final : public ShortcutsFlagSource {
- public:
-  bool shortcutsEnabled() override { return enabled; }
-  sigc::signal<void()>& fetched() override { return fetched_; }
-  bool enabled = true;
-
- private:
-  sigc::signal<void()> fetched_;
-};
 
 // Remote values held in memory; every fetch activates them.
 class MemoryRemoteConfigClient final : public core::RemoteConfigClient {
@@ -86,7 +77,7 @@ class BrowserCommandsTest : public testing::TelemetryFixture {
   testing::FakeWebEngine engine;
   browser::SessionManager sessions{20};
   browser::ActiveBrowserStateProvider provider;
-  FakeShortcutsFlag flag;
+  testing::FakeShortcutsFlag flag;
   bool keyWindow = true;
   int keyWindowCloses = 0, aboutShown = 0, terminationRequests = 0;
   BrowserCommands commands{provider, flag,

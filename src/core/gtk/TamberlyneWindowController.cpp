@@ -24,6 +24,7 @@ TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, in
       resizable_(resizable), cornerRadius_(cornerRadius) {
   window_->set_title("");
   window_->set_hide_on_close(true);
+  window_->set_show_menubar(false);  // browser windows turn the application's menu bar on
   headerBar_->set_show_title_buttons(true);
   headerBar_->add_css_class("tb-titlebar");
   headerBar_->add_css_class("flat");

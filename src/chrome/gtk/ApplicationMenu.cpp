@@ -1,0 +1,25 @@
+#include "chrome/gtk/ApplicationMenu.h"
+
+namespace tamberlyne::chrome::gtk {
+
+ApplicationMenu::ApplicationMenu(Glib::RefPtr<Gtk::Application> application, Services services)
+    : application_(application),
+      aboutPanel_(std::move(services.openAddress)),
+      commands_(services.provider, services.shortcutsFlag,
+                {[application] { return BrowserCommandActions::keyWindow(application) != nullptr; },
+                 [application] {
+                   // As its close button does: the last window asks before the application quits.
+                   if (auto* window = BrowserCommandActions::keyWindow(application)) window->close();
+                 },
+                 [this] { aboutPanel_.show(BrowserCommandActions::keyWindow(application_)); }}),
+      actions_(application, commands_),
+      checkForUpdates_(application, std::move(services.updater)),
+      menuBar_(commands_) {
+  menuBar_.aboutSection()->append(updates::gtk::CheckForUpdatesAction::kTitle,
+                                  std::string("app.") + updates::gtk::CheckForUpdatesAction::kActionName);
+  application_->set_menubar(menuBar_.model());
+}
+
+ApplicationMenu::~ApplicationMenu() { gtk_application_set_menubar(application_->gobj(), nullptr); }
+
+}  // namespace tamberlyne::chrome::gtk

@@ -1,0 +1,34 @@
+#pragma once
+#include <gtkmm.h>
+
+#include <memory>
+
+#include "core/ScopedConnection.h"
+#include "updates/CheckForUpdatesViewModel.h"
+#include "updates/Updater.h"
+
+namespace tamberlyne::updates::gtk {
+
+// "Check for Updates…" as an application action: it starts a user-initiated check and is enabled only while the
+// updater says a check can start (disabled until its first value arrives). The remote shortcuts switch and the
+// forced-update gate do not touch it.
+class CheckForUpdatesAction {
+ public:
+  static constexpr const char* kActionName = "check-for-updates";
+  static constexpr const char* kTitle = "Check for Updates…";
+
+  CheckForUpdatesAction(Glib::RefPtr<Gtk::Application> application, std::shared_ptr<Updater> updater);
+  ~CheckForUpdatesAction();
+  CheckForUpdatesAction(const CheckForUpdatesAction&) = delete;
+  CheckForUpdatesAction& operator=(const CheckForUpdatesAction&) = delete;
+
+  const Glib::RefPtr<Gio::SimpleAction>& action() const { return action_; }
+
+ private:
+  Glib::RefPtr<Gtk::Application> application_;
+  CheckForUpdatesViewModel model_;
+  Glib::RefPtr<Gio::SimpleAction> action_;
+  core::ScopedConnection canCheckConnection_;
+};
+
+}  // namespace tamberlyne::updates::gtk

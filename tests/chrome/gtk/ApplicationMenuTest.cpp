@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "BrowserTestSupport.h"
+#include "FakeShortcutsFlag.h"
+#include "GtkTestSupport.h"
+#include "KeyPresser.h"
+#include "TestSupport.h"
+#include "WidgetImage.h"
+#include "browser/ActiveBrowserStateProvider.h"
+#include "browser/BrowserWindowState.h"
+#include "chrome/gtk/ApplicationMenu.h"
+#include "core/ApplicationTermination.h"
+#include "core/GLibMainLoop.h"
+#include "updates/AboutPanelOptions.h"
+
+namespace tamberlyne::chrome::gtk {
+namespace {
+
+namespace tt = tamberlyne::testing;
+using browser::BrowserWindowState;
+
+class FakeUpdater final : public updates::Updater {
+ public:
+  core::Published<bool>& canCheckForUpdates() override { return canCheck; }
+  void checkForUpdates() override { ++checks; }
+  core::Published<bool> canCheck{false};
+  int checks = 0;
+};
+
+// Menu items of a model: label and action, section by section.
+struct MenuItemFacts {
+  std::string label, action;
+};
+std::string textAttribute(const Glib::RefPtr<Gio::MenuModel>& menu, int i, Gio::MenuModel::Attribute attribute) {
+  auto value = menu->get_item_attribute(i, attribute, Glib::VARIANT_TYPE_STRING);
+  if (!value) return {};
+  return Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(value).get();
+}
+std::vector<MenuItemFacts> itemsOf(const Glib::RefPtr<Gio::MenuModel>& menu) {
+  std::vector<MenuItemFacts> items;
+  for (int i = 0; i < menu->get_n_items(); ++i) {
+    if (auto section = menu->get_item_link(i, Gio::MenuModel::Link::SECTION)) {
+      auto inner = itemsOf(section);
+      items.insert(items.end(), inner.begin(), inner.end());
+      continue;
+    }
+    items.push_back({textAttribute(menu, i, Gio::MenuModel::Attribute::LABEL),
+                     textAttribute(menu, i, Gio::MenuModel::Attribute::ACTION)});
+  }
+  return items;
+}
+
+class ApplicationMenuTest : public ::testing::Test {
+ protected:
+  ApplicationMenuTest() {
+    core::setApplicationTerminationHandler([this] { ++terminationRequests; });
+  }
+  ~ApplicationMenuTest() override {
+    provider.current.set(nullptr);
+    core::setApplicationTerminationHandler(nullptr);
+    for (auto& w : windows) w->destroy();
+    tt::pumpMainLoop();
+    core::setMainLoop(nullptr);
+  }
+
+  // A window of the application with a text field that holds the keyboard focus, as the address bar does.
+  Gtk::ApplicationWindow& openWindow(bool withMenuBar = false) {
+    auto window = std::make_unique<Gtk::ApplicationWindow>();
+    window->set_hide_on_close(true);
+    window->set_show_menubar(withMenuBar);
+    window->set_default_size(700, 400);
+    auto* entry = Gtk::make_managed<Gtk::Entry>();
+    entry->set_valign(Gtk::Align::START);
+    window->set_child(*entry);
+    app->add_window(*window);
+    windows.push_back(std::move(window));
+    EXPECT_TRUE(tt::KeyPresser::focus(*windows.back()));
+    entry->grab_focus();
+    return *windows.back();
+  }
+  std::shared_ptr<BrowserWindowState> showBrowserState(int tabs) {
+    BrowserWindowState::Options options;
+    options.initialURL = tt::url("https://start.example/");
+    auto state = BrowserWindowState::create(engine, sessions, proxy::ProxyPoolService{}, options);
+    for (int i = 0; i < tabs; ++i) state->addTab(tt::url("https://tab" + std::to_string(i + 1) + ".example/"));
+    provider.registerState(state);
+    return state;
+  }
+  static std::string screenshotPath(const std::string& name) {
+    const auto dir = std::filesystem::path(TB_SCREENSHOT_DIR) / "screenshots" / "menu";
+    std::filesystem::create_directories(dir);
+    return (dir / (name + ".png")).string();
+  }
+  bool enabled(const char* action) { return app->lookup_action(action)->get_enabled(); }
+
+  // Before every other member: the menu's models post to the main loop as they are made.
+  core::GLibMainLoop loop;
+  Glib::RefPtr<Gtk::Application> app = [this] {
+    core::setMainLoop(&loop);
+    tt::ensureGtkWithSoftwareRenderer();
+    auto application = tt::gtkTestApplication();
+    // Accelerators, the menu bar and action activation need a registered application, as the program's is.
+    if (!application->is_registered()) application->register_application();
+    return application;
+  }();
+  tt::FakeWebEngine engine;
+  browser::SessionManager sessions{20};
+  browser::ActiveBrowserStateProvider provider;
+  tt::FakeShortcutsFlag flag;
+  std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
+  std::vector<std::string> opened;
+  int terminationRequests = 0;
+  std::vector<std::unique_ptr<Gtk::ApplicationWindow>> windows;
+  ApplicationMenu menu{app, {provider, flag, updater, [this](const std::string& a) { opened.push_back(a); }}};
+};
+
+TEST_F(ApplicationMenuTest, TheMenuBarHoldsTheFourMenusWithCheckForUpdatesRightAfterAbout) {
+  auto bar = menu.menuBar().model();
+  ASSERT_EQ(bar->get_n_items(), 4);
+  std::vector<std::string> titles;
+  std::vector<std::vector<MenuItemFacts>> menus;
+  for (int i = 0; i < 4; ++i) {
+    titles.push_back(textAttribute(bar, i, Gio::MenuModel::Attribute::LABEL));
+    menus.push_back(itemsOf(bar->get_item_link(i, Gio::MenuModel::Link::SUBMENU)));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"File", "View", "Tab", "Help"}));
+  auto labels = [](const std::vector<MenuItemFacts>& items) {
+    std::vector<std::string> out;
+    for (const auto& item : items) out.push_back(item.label);
+    return out;
+  };
+  EXPECT_EQ(labels(menus[0]),
+            (std::vector<std::string>{"New Tab", "Reopen Last Closed Tab", "Duplicate Tab", "Close Window"}));
+  EXPECT_EQ(labels(menus[1]), (std::vector<std::string>{"Reload Tab", "Reload All Tabs", "Back", "Forward", "Zoom In",
+                                                         "Zoom Out", "Actual Size", "Focus Address Bar",
+                                                         "Take Screenshot", "Burn IP and Reload"}));
+  EXPECT_EQ(labels(menus[2]),
+            (std::vector<std::string>{"Next Tab", "Previous Tab", "Switch to Tab 1", "Switch to Tab 2",
+                                      "Switch to Tab 3", "Switch to Tab 4", "Switch to Tab 5", "Switch to Tab 6",
+                                      "Switch to Tab 7", "Switch to Tab 8", "Switch to Last Tab"}));
+  ASSERT_EQ(menus[3].size(), 2u);
+  EXPECT_EQ(menus[3][0].label, "About Tamberlyne");
+  EXPECT_EQ(menus[3][0].action, "app.about");
+  EXPECT_EQ(menus[3][1].label, "Check for Updates…");
+  EXPECT_EQ(menus[3][1].action, "app.check-for-updates");
+  for (const auto& m : menus) {
+    for (const auto& item : m) EXPECT_TRUE(app->has_action(item.action.substr(4))) << item.action;
+  }
+
+  showBrowserState(1);
+  EXPECT_EQ(itemsOf(bar->get_item_link(0, Gio::MenuModel::Link::SUBMENU))[3].label, "Close Tab");
+  provider.current.set(nullptr);
+  EXPECT_EQ(itemsOf(bar->get_item_link(0, Gio::MenuModel::Link::SUBMENU))[3].label, "Close Window");
+}
+
+TEST_F(ApplicationMenuTest, ActionsFollowTheStateAndTheRemoteSwitch) {
+  EXPECT_FALSE(enabled("new-tab"));
+  EXPECT_FALSE(enabled("close")) << "no window at all";
+  auto state = showBrowserState(3);
+  EXPECT_TRUE(enabled("new-tab"));
+  EXPECT_TRUE(enabled("switch-to-tab-3"));
+  EXPECT_FALSE(enabled("switch-to-tab-4"));
+  EXPECT_FALSE(enabled("reopen-closed-tab"));
+  state->closeTab(state->tabs.get().front()->id());
+  EXPECT_TRUE(enabled("reopen-closed-tab"));
+
+  flag.enabled = false;
+  flag.fetched().emit();
+  EXPECT_FALSE(enabled("new-tab"));
+  EXPECT_TRUE(enabled("reload-tab"));
+  EXPECT_TRUE(enabled("about"));
+}
+
+TEST_F(ApplicationMenuTest, AcceleratorsReachTheCommandsWithTheFocusInATextField) {
+  auto& window = openWindow();
+  auto state = showBrowserState(3);
+  tt::KeyPresser::press("<Primary>1");
+  EXPECT_EQ(state->selectedTab(), state->tabs.get()[0].get());
+  tt::KeyPresser::press("<Primary>9");
+  EXPECT_EQ(state->selectedTab(), state->tabs.get()[2].get());
+  tt::KeyPresser::press("<Primary>Page_Down");
+  EXPECT_EQ(state->selectedTab(), state->tabs.get()[0].get()) << "next wraps";
+  tt::KeyPresser::press("<Primary>Page_Up");
+  EXPECT_EQ(state->selectedTab(), state->tabs.get()[2].get());
+  tt::KeyPresser::press("<Primary>t");
+  EXPECT_EQ(state->tabs.get().size(), 4u);
+  EXPECT_TRUE(window.get_visible());
+}
+
+TEST_F(ApplicationMenuTest, CloseWindowWithoutABrowserWindowClosesTheKeyWindow) {
+  auto& first = openWindow();
+  auto& second = openWindow();
+  EXPECT_TRUE(enabled("close"));
+  EXPECT_EQ(menu.commands().title(BrowserCommand::closeTabOrWindow), "Close Window");
+  tt::KeyPresser::press("<Primary>w");
+  EXPECT_TRUE(tt::pumpUntil([&] { return !second.get_visible(); }));
+  EXPECT_TRUE(first.get_visible());
+}
+
+TEST_F(ApplicationMenuTest, AboutShowsOnePanelWithTheProgramsFactsAndOpensOnlyWebLinks) {
+  app->activate_action("about");
+  tt::pumpMainLoop();
+  auto* dialog = menu.aboutPanel().visibleDialog();
+  ASSERT_NE(dialog, nullptr);
+  const auto options = updates::aboutPanelOptions(core::Bundle::main(), updates::currentYear());
+  EXPECT_EQ(std::string(dialog->get_program_name()), "Tamberlyne");
+  EXPECT_EQ(std::string(dialog->get_version()), options.applicationVersion + " (" + options.version + ")");
+  EXPECT_NE(options.applicationVersion, "0.0.0") << "the build's own version";
+  EXPECT_EQ(std::string(dialog->get_comments()),
+            "The high-performance browser for arbitrage and beyond.\nBuild channel: Production");
+  EXPECT_EQ(std::string(dialog->get_copyright()).substr(0, 5), std::to_string(updates::currentYear()) + " ");
+  EXPECT_EQ(std::string(dialog->get_website_label()), "Website");
+  EXPECT_EQ(std::string(dialog->get_website()), *options.links[0].address);
+  EXPECT_TRUE(dialog->get_logo()) << "the catalogue's logo";
+
+  flag.enabled = false;  // About does not depend on the remote switch
+  flag.fetched().emit();
+  app->activate_action("about");
+  tt::pumpMainLoop();
+  EXPECT_EQ(menu.aboutPanel().visibleDialog(), dialog) << "one panel at a time";
+
+  for (const char* uri : {"https://tamberlyne.org/contact", "file:///etc/passwd", "javascript:alert(1)"}) {
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(dialog->gobj(), "activate-link", uri, &handled);
+    EXPECT_TRUE(handled) << uri << ": the toolkit never opens a link itself";
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"https://tamberlyne.org/contact"});
+
+  tt::pumpUntil([&] { return dialog->get_mapped(); });
+  for (bool dark : {false, true}) {
+    Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = dark;
+    tt::pumpFrames(*dialog);
+    EXPECT_TRUE(tt::WidgetImage(*dialog).savePng(screenshotPath(dark ? "about-panel-dark" : "about-panel-light")));
+  }
+  Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
+
+  dialog->close();
+  tt::pumpMainLoop();
+  EXPECT_EQ(menu.aboutPanel().visibleDialog(), nullptr);
+}
+
+TEST_F(ApplicationMenuTest, CheckForUpdatesFollowsTheUpdatersCanCheckState) {
+  auto action = app->lookup_action("check-for-updates");
+  EXPECT_FALSE(action->get_enabled());
+  updater->canCheck.set(true);
+  EXPECT_FALSE(action->get_enabled()) << "the value reaches the item on the main loop";
+  tt::pumpMainLoop();
+  EXPECT_TRUE(action->get_enabled());
+
+  flag.enabled = false;  // neither the remote switch nor a missing browser window disables it
+  flag.fetched().emit();
+  app->activate_action("check-for-updates");
+  EXPECT_EQ(updater->checks, 1);
+
+  updater->canCheck.set(false);
+  tt::pumpMainLoop();
+  EXPECT_FALSE(action->get_enabled());
+  app->activate_action("check-for-updates");
+  EXPECT_EQ(updater->checks, 1);
+}
+
+// The menu bar's item with this title, as the window shows it.
+Gtk::Widget* menuBarItem(Gtk::Window& window, const std::string& title) {
+  std::function<Gtk::Widget*(Gtk::Widget&)> find = [&](Gtk::Widget& widget) -> Gtk::Widget* {
+    auto* label = dynamic_cast<Gtk::Label*>(&widget);
+    if (label && std::string(label->get_text()) == title &&
+        gtk_widget_get_ancestor(widget.gobj(), GTK_TYPE_POPOVER_MENU_BAR))
+      return label;
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+      if (auto* found = find(*child)) return found;
+    }
+    return nullptr;
+  };
+  return find(window);
+}
+
+TEST_F(ApplicationMenuTest, TheTabMenuOpensFromTheMenuBar) {
+  auto& window = openWindow(true);
+  showBrowserState(3);
+  auto* tabItem = menuBarItem(window, "Tab");
+  ASSERT_NE(tabItem, nullptr) << "the window shows the menu bar";
+  for (bool dark : {false, true}) {
+    Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = dark;
+    tt::KeyPresser::focus(window);
+    tt::pumpFrames(window);
+    tt::KeyPresser::click(*tabItem, tabItem->get_width() / 2.0, tabItem->get_height() / 2.0);
+    // The label sits in the bar's item, beside the item's popover.
+    Gtk::Popover* popover = nullptr;
+    ASSERT_TRUE(tt::pumpUntil([&] {
+      for (auto* c = tabItem->get_parent()->get_first_child(); c; c = c->get_next_sibling()) {
+        if (auto* p = dynamic_cast<Gtk::Popover*>(c); p && p->get_mapped()) popover = p;
+      }
+      return popover != nullptr;
+    })) << "the Tab menu opens";
+    tt::pumpFrames(*popover);
+    EXPECT_TRUE(tt::KeyPresser::saveScreen(window, 700, 520,
+                                           screenshotPath(dark ? "tab-menu-open-dark" : "tab-menu-open-light")));
+    popover->popdown();
+    tt::pumpMainLoop();
+  }
+  Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
+}
+
+}  // namespace
+}  // namespace tamberlyne::chrome::gtk
