@@ -2,6 +2,7 @@
 
 #include "browser/gtk/BrowserRootView.h"
 #include "browser/gtk/WebKitWebEngine.h"
+#include "chrome/gtk/BrowserMenuBar.h"
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/CrashReportingManager.h"
 #include "core/MainLoop.h"
@@ -83,6 +84,7 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
   if (gtkWindow) {
     gtkWindow->add_css_class(std::string(design::StyleSheet::kBrandedClass));
     gtkWindow->add_css_class("tb-browser-window");
+    chrome::gtk::BrowserMenuBar::showOn(*gtkWindow);
     window->binding = std::make_unique<design::gtk::ThemeClassBinding>(*gtkWindow, themeManager);
     auto& headerBar = window->controller->headerBar();
     headerBar.add_css_class("tb-titlebar-clear");

@@ -1,5 +1,7 @@
 #include "GtkTestSupport.h"
 
+#include <cstdlib>
+
 namespace tamberlyne::testing {
 
 Glib::RefPtr<Gtk::Application> gtkTestApplication() {
@@ -8,6 +10,13 @@ Glib::RefPtr<Gtk::Application> gtkTestApplication() {
     gtk_init();
     return created;
   }();
+  return app;
+}
+
+Glib::RefPtr<Gtk::Application> startedTestApplication() {
+  setenv("GSK_RENDERER", "cairo", 0);
+  auto app = gtkTestApplication();
+  if (!app->is_registered()) app->register_application();
   return app;
 }
 

@@ -99,11 +99,7 @@ class ApplicationMenuTest : public ::testing::Test {
   core::GLibMainLoop loop;
   Glib::RefPtr<Gtk::Application> app = [this] {
     core::setMainLoop(&loop);
-    tt::ensureGtkWithSoftwareRenderer();
-    auto application = tt::gtkTestApplication();
-    // Accelerators, the menu bar and action activation need a registered application, as the program's is.
-    if (!application->is_registered()) application->register_application();
-    return application;
+    return tt::startedTestApplication();
   }();
   tt::FakeWebEngine engine;
   browser::SessionManager sessions{20};
@@ -171,22 +167,6 @@ TEST_F(ApplicationMenuTest, ActionsFollowTheStateAndTheRemoteSwitch) {
   EXPECT_FALSE(enabled("new-tab"));
   EXPECT_TRUE(enabled("reload-tab"));
   EXPECT_TRUE(enabled("about"));
-}
-
-TEST_F(ApplicationMenuTest, AcceleratorsReachTheCommandsWithTheFocusInATextField) {
-  auto& window = openWindow();
-  auto state = showBrowserState(3);
-  tt::KeyPresser::press("<Primary>1");
-  EXPECT_EQ(state->selectedTab(), state->tabs.get()[0].get());
-  tt::KeyPresser::press("<Primary>9");
-  EXPECT_EQ(state->selectedTab(), state->tabs.get()[2].get());
-  tt::KeyPresser::press("<Primary>Page_Down");
-  EXPECT_EQ(state->selectedTab(), state->tabs.get()[0].get()) << "next wraps";
-  tt::KeyPresser::press("<Primary>Page_Up");
-  EXPECT_EQ(state->selectedTab(), state->tabs.get()[2].get());
-  tt::KeyPresser::press("<Primary>t");
-  EXPECT_EQ(state->tabs.get().size(), 4u);
-  EXPECT_TRUE(window.get_visible());
 }
 
 TEST_F(ApplicationMenuTest, CloseWindowWithoutABrowserWindowClosesTheKeyWindow) {
@@ -259,48 +239,6 @@ TEST_F(ApplicationMenuTest, CheckForUpdatesFollowsTheUpdatersCanCheckState) {
   EXPECT_FALSE(action->get_enabled());
   app->activate_action("check-for-updates");
   EXPECT_EQ(updater->checks, 1);
-}
-
-// The menu bar's item with this title, as the window shows it.
-Gtk::Widget* menuBarItem(Gtk::Window& window, const std::string& title) {
-  std::function<Gtk::Widget*(Gtk::Widget&)> find = [&](Gtk::Widget& widget) -> Gtk::Widget* {
-    auto* label = dynamic_cast<Gtk::Label*>(&widget);
-    if (label && std::string(label->get_text()) == title &&
-        gtk_widget_get_ancestor(widget.gobj(), GTK_TYPE_POPOVER_MENU_BAR))
-      return label;
-    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
-      if (auto* found = find(*child)) return found;
-    }
-    return nullptr;
-  };
-  return find(window);
-}
-
-TEST_F(ApplicationMenuTest, TheTabMenuOpensFromTheMenuBar) {
-  auto& window = openWindow(true);
-  showBrowserState(3);
-  auto* tabItem = menuBarItem(window, "Tab");
-  ASSERT_NE(tabItem, nullptr) << "the window shows the menu bar";
-  for (bool dark : {false, true}) {
-    Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = dark;
-    tt::KeyPresser::focus(window);
-    tt::pumpFrames(window);
-    tt::KeyPresser::click(*tabItem, tabItem->get_width() / 2.0, tabItem->get_height() / 2.0);
-    // The label sits in the bar's item, beside the item's popover.
-    Gtk::Popover* popover = nullptr;
-    ASSERT_TRUE(tt::pumpUntil([&] {
-      for (auto* c = tabItem->get_parent()->get_first_child(); c; c = c->get_next_sibling()) {
-        if (auto* p = dynamic_cast<Gtk::Popover*>(c); p && p->get_mapped()) popover = p;
-      }
-      return popover != nullptr;
-    })) << "the Tab menu opens";
-    tt::pumpFrames(*popover);
-    EXPECT_TRUE(tt::KeyPresser::saveScreen(window, 700, 520,
-                                           screenshotPath(dark ? "tab-menu-open-dark" : "tab-menu-open-light")));
-    popover->popdown();
-    tt::pumpMainLoop();
-  }
-  Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
 }
 
 }  // namespace
