@@ -187,7 +187,7 @@ TEST_F(MenuCommandsTest, ZoomStopsAtTheBoundsOfTheWebViewsZoom) {
   }
 }
 
-TEST_F(MenuCommandsTest, BackIsDisabledWithoutHistory) {
+TEST_F(MenuCommandsTest, BackIsDisabledWithoutHistoryAndGoesBackAfterANavigation) {
   auto& state = openBrowserWindow(1);
   EXPECT_FALSE(state.selectedTab()->canGoBack.get());
   EXPECT_FALSE(app->lookup_action("back")->get_enabled());
@@ -196,8 +196,25 @@ TEST_F(MenuCommandsTest, BackIsDisabledWithoutHistory) {
   Keys::press("<Primary>bracketleft");
   EXPECT_FALSE(state.selectedTab()->canGoBack.get());
 
-  state.selectedTab()->canGoBack.set(true);  // as the tab reports after a navigation
-  EXPECT_TRUE(app->lookup_action("back")->get_enabled()) << "the action follows the tab at once";
+  // Two real navigations: Back becomes usable, and Alt+Left goes back.
+  auto* tab = state.selectedTab();
+  int finishedLoads = 0;
+  bool loading = false;
+  core::ScopedConnection watch = tab->isLoading.observe([&](const bool& now) {
+    if (loading && !now) ++finishedLoads;
+    loading = now;
+  });
+  tab->load(*browser::Url::parse("data:text/html,first"));
+  ASSERT_TRUE(tt::pumpUntil([&] { return finishedLoads == 1; }, 20000));
+  tab->load(*browser::Url::parse("data:text/html,second"));
+  ASSERT_TRUE(tt::pumpUntil([&] { return finishedLoads == 2 && tab->canGoBack.get(); }, 20000));
+  EXPECT_TRUE(app->lookup_action("back")->get_enabled()) << "the action follows the tab";
+  Keys::press("<Alt>Left");
+  EXPECT_TRUE(tt::pumpUntil([&] {
+    auto url = tab->webView().url();
+    return url && url->absoluteString() == "data:text/html,first" && tab->canGoForward.get();
+  }, 20000));
+  EXPECT_TRUE(app->lookup_action("forward")->get_enabled());
 }
 
 TEST_F(MenuCommandsTest, TwoWindowsTheCommandsActOnTheOneShownLast) {
