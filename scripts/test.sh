@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# Cheap: a configure without GTK and WebKitGTK, and a look at the compile lines.
+bash scripts/check-neutral-build.sh
 
 cd build
 jobs="${TAMBERLYNE_JOBS:-$(nproc)}"

@@ -9,7 +9,7 @@
 #include "KeyPresser.h"
 #include "TestSupport.h"
 #include "WidgetImage.h"
-#include "app/WindowManager.h"
+#include "app/gtk/WindowManager.h"
 #include "browser/ActiveBrowserStateProvider.h"
 #include "browser/gtk/BrowserRootView.h"
 #include "chrome/gtk/ApplicationMenu.h"

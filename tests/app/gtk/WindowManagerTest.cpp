@@ -5,7 +5,7 @@
 #include "GtkTestSupport.h"
 #include "TestSupport.h"
 #include "WidgetImage.h"
-#include "app/WindowManager.h"
+#include "app/gtk/WindowManager.h"
 #include "browser/ActiveBrowserStateProvider.h"
 #include "browser/gtk/BrowserRootView.h"
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"

@@ -1,6 +1,6 @@
-#include "app/Tamberlyne.h"
+#include "app/gtk/Tamberlyne.h"
 
-#include "app/WindowManager.h"
+#include "app/gtk/WindowManager.h"
 #include "browser/ActiveBrowserStateProvider.h"
 #include "chrome/MenuItemConfiguration.h"
 #include "core/AppConfiguration.h"

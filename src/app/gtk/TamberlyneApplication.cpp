@@ -1,7 +1,7 @@
-#include "app/TamberlyneApplication.h"
+#include "app/gtk/TamberlyneApplication.h"
 
 #include "BundleInfo.h"
-#include "app/Tamberlyne.h"
+#include "app/gtk/Tamberlyne.h"
 
 namespace tamberlyne::app {
 

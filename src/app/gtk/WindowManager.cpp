@@ -1,4 +1,4 @@
-#include "app/WindowManager.h"
+#include "app/gtk/WindowManager.h"
 
 #include "browser/gtk/BrowserRootView.h"
 #include "browser/gtk/WebKitWebEngine.h"

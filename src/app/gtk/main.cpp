@@ -1,5 +1,5 @@
 // Tamberlyne's entry point: no command-line options, no environment variables of its own.
-#include "app/TamberlyneApplication.h"
+#include "app/gtk/TamberlyneApplication.h"
 
 int main() {
   tamberlyne::app::TamberlyneApplication application;

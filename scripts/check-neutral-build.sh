@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks that the platform-neutral libraries stand without GTK and WebKitGTK: configures -DTAMBERLYNE_GTK=OFF into
+# build/neutral with pkg-config restricted to the neutral packages (gtkmm and WebKitGTK are not visible), then checks
+# that no compile line of that build, and no compile line of a neutral source in ./build, names a GTK or WebKitGTK
+# include folder. With --build it also builds build/neutral and runs its headless tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+neutral_modules=(glib-2.0 gio-2.0 gio-unix-2.0 sigc++-3.0 libsecret-1 cpp-httplib libcurl openssl gtest gmock)
+gtk_pattern='gtk-4\.0|gtkmm|webkitgtk|libsoup|gdk-pixbuf|pango|cairo|graphene|harfbuzz'
+
+# The allowed modules and everything they require, copied into a folder of their own.
+pcdir="build/neutral-pkgconfig"
+rm -rf "$pcdir" && mkdir -p "$pcdir"
+declare -A seen=()
+queue=("${neutral_modules[@]}")
+while [ ${#queue[@]} -gt 0 ]; do
+  module="${queue[0]}"
+  queue=("${queue[@]:1}")
+  [ -n "${seen[$module]:-}" ] && continue
+  seen[$module]=1
+  file="$(pkg-config --variable=pcfiledir "$module")/$module.pc"
+  cp "$file" "$pcdir/"
+  while read -r required _; do
+    [ -n "$required" ] && queue+=("$required")
+  done < <(pkg-config --print-requires --print-requires-private "$module")
+done
+if grep -lE "^Name: *(gtk|gtkmm|WebKit)" "$pcdir"/*.pc >/dev/null 2>&1; then
+  echo "A neutral package requires GTK or WebKitGTK" >&2
+  exit 1
+fi
+if PKG_CONFIG_LIBDIR="$pcdir" PKG_CONFIG_PATH="" pkg-config --exists gtkmm-4.0 webkitgtk-6.0; then
+  echo "gtkmm or WebKitGTK is still visible to pkg-config" >&2
+  exit 1
+fi
+
+rm -rf build/neutral
+PKG_CONFIG_LIBDIR="$pcdir" PKG_CONFIG_PATH="" \
+  cmake -S . -B build/neutral -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYNE_GTK=OFF >/dev/null
+
+status=0
+if grep -E "$gtk_pattern" build/neutral/compile_commands.json >/dev/null; then
+  echo "The neutral build's compile lines name GTK or WebKitGTK:" >&2
+  grep -oE '"file": *"[^"]*"' build/neutral/compile_commands.json | head >&2
+  status=1
+fi
+# In the full build, every source outside the gtk/, e2e and benchmark folders compiles without them too.
+if [ -f build/compile_commands.json ]; then
+  leaks="$(python3 - "$gtk_pattern" <<'EOF'
+import json, re, sys
+pattern = re.compile(sys.argv[1])
+for entry in json.load(open("build/compile_commands.json")):
+    path = entry["file"]
+    if "/gtk/" in path or "/tests/e2e/" in path or "/bench/" in path or "/build/" in path:
+        continue
+    if pattern.search(entry.get("command", " ".join(entry.get("arguments", [])))):
+        print(path)
+EOF
+)"
+  if [ -n "$leaks" ]; then
+    echo "Neutral sources compiled with GTK or WebKitGTK include folders:" >&2
+    echo "$leaks" >&2
+    status=1
+  fi
+fi
+[ "$status" -ne 0 ] && exit "$status"
+
+if [ "${1:-}" = "--build" ]; then
+  jobs="${TAMBERLYNE_JOBS:-$(nproc)}"
+  cmake --build build/neutral -j"$jobs"
+  ctest --test-dir build/neutral --output-on-failure -j"$jobs" --timeout 300
+  if ctest --test-dir build/neutral -N -L 'gtk|e2e' | grep -q 'Total Tests: [1-9]'; then
+    echo "The neutral build holds display tests" >&2
+    exit 1
+  fi
+fi
+echo "Neutral libraries configure without GTK and WebKitGTK"
