@@ -1,12 +1,16 @@
 #pragma once
 #include <sigc++/sigc++.h>
 
+#include <functional>
 #include <utility>
+
+#include "core/ScopedConnection.h"
 
 namespace tamberlyne::core {
 
-// An observable value: views and models connect to `changed` and hold the connection (core::ScopedConnection)
-// for as long as they watch. Main thread only. Setting an equal value still notifies, as a published property does.
+// An observable value: views and models observe it and hold the connection they get back for as long as they
+// watch; dropping it ends the watch at once, so `observe` insists on being kept. Main thread only. Setting an equal
+// value still notifies, as a published property does.
 template <typename T>
 class Published {
  public:
@@ -36,7 +40,9 @@ class Published {
   }
 
   sigc::signal<void(const T&)>& changed() { return changed_; }
-  sigc::connection observe(std::function<void(const T&)> slot) { return changed_.connect(std::move(slot)); }
+  [[nodiscard]] ScopedConnection observe(std::function<void(const T&)> slot) {
+    return ScopedConnection(changed_.connect(std::move(slot)));
+  }
 
  private:
   T value_{};

@@ -21,9 +21,9 @@ ThemeManager::ThemeManager(std::shared_ptr<const AppTheme> lightTheme, std::shar
       darkTheme_(std::move(darkTheme)),
       store_(store) {
   const auto notify = [this](const auto&) { appearanceChanged_.emit(); };
-  mode.observe(notify);
-  previewMode.observe(notify);
-  appearanceRevision.observe(notify);
+  modeConnection_ = mode.observe(notify);
+  previewConnection_ = previewMode.observe(notify);
+  revisionConnection_ = appearanceRevision.observe(notify);
   setAppearanceHost(host);
   TB_LOG_DEBUG("ThemeManager initialized - Mode: " + std::string(toString(mode.get())));
 }

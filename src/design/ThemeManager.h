@@ -67,6 +67,9 @@ class ThemeManager {
   std::shared_ptr<const AppTheme> darkTheme_;
   core::KeyValueStoring& store_;
   AppearanceHost* host_ = nullptr;
+  core::ScopedConnection modeConnection_;
+  core::ScopedConnection previewConnection_;
+  core::ScopedConnection revisionConnection_;
   core::ScopedConnection hostConnection_;
   sigc::signal<void()> appearanceChanged_;
 };

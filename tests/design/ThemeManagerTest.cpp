@@ -114,7 +114,7 @@ TEST_F(ThemeManagerTest, WithoutAnApplicationSystemReadsLightAndNothingIsApplied
 TEST_F(ThemeManagerTest, PreviewChangesOnlyThePublishedValue) {
   auto tm = make(core::PreferenceValue("light"), &host);
   int revisionChanges = 0;
-  tm->appearanceRevision.observe([&](auto) { ++revisionChanges; });
+  const auto watch = tm->appearanceRevision.observe([&](auto) { ++revisionChanges; });
   tm->previewMode.set(Mode::dark);
   EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::dark);
   EXPECT_EQ(tm->appearanceIdentity(), "light-0");

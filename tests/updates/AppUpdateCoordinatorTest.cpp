@@ -66,7 +66,7 @@ TEST_F(AppUpdateCoordinatorTest, WithoutTheUpdaterNothingIsRaisedEvenBelowTheMin
 
 TEST_F(AppUpdateCoordinatorTest, ObserversOfBlockingFindTheOtherFieldsInPlace) {
   std::vector<std::string> seen;
-  gate.isBlocking.observe([&](const bool& blocking) {
+  const auto watch = gate.isBlocking.observe([&](const bool& blocking) {
     seen.push_back(std::to_string(blocking) + " " + gate.currentMarketing.get() + " " +
                    std::to_string(gate.currentBuild.get()) + " " + gate.requiredMarketing.get() + " " +
                    std::to_string(gate.requiredBuild.get()) + " " + gate.manualDownloadURL.get().value_or("-"));
