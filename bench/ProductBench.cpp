@@ -24,8 +24,8 @@
 #include "app/gtk/WindowManager.h"
 #include "browser/ActiveBrowserStateProvider.h"
 #include "browser/BrowserWindowState.h"
-#include "core/AppConfiguration.h"
 #include "core/MainLoop.h"
+#include "launcher/AppConfiguration.h"
 #include "launcher/LaunchRequest.h"
 #include "proxy/PremiumProxyRepository.h"
 
@@ -49,7 +49,7 @@ void report(const std::string& label, std::int64_t sinceNs) {
 // What the launcher's Launch does with a form set to premium proxies, N tabs and the address.
 void launch(app::Tamberlyne& product, const std::string& url, const std::vector<bench::ProxyArgument>& proxies,
             std::size_t tabs) {
-  const auto preset = core::launcherTabPresetFromTabCount(static_cast<std::int64_t>(tabs));
+  const auto preset = launcher::launcherTabPresetFromTabCount(static_cast<std::int64_t>(tabs));
   if (!preset) fail("no launcher preset opens " + std::to_string(tabs) + " tabs");
   std::vector<proxy::DecryptedPremiumProxy> rows;
   for (const auto& p : proxies)
@@ -63,7 +63,7 @@ void launch(app::Tamberlyne& product, const std::string& url, const std::vector<
   settings.isPremiumProxyEnabled = true;
   settings.selectedVPN = proxy::VPNType::vpn1;
   settings.selectedRegion = proxy::RegionType::uk;
-  const auto& configuration = core::AppConfiguration::production();
+  const auto& configuration = launcher::AppConfiguration::production();
   const auto request = launcher::makeLaunchRequest(settings, configuration);
   app::WindowManager::shared().openBrowserWindow(request, product.themeManager(), product.sessionManager(),
                                                  configuration);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks that the platform-neutral libraries stand without GTK and WebKitGTK: configures -DTAMBERLYNE_GTK=OFF into
+# Checks that the platform-neutral libraries stand without GTK and WebKitGTK: checks that each neutral folder
+# includes only the subsystems below it, configures -DTAMBERLYNE_GTK=OFF into
 # build/neutral with pkg-config restricted to the neutral packages (gtkmm and WebKitGTK are not visible), then checks
 # that no compile line of that build, and no compile line of a neutral source in ./build, names a GTK or WebKitGTK
 # include folder. With --build it also builds build/neutral and runs its headless tests.
@@ -8,6 +9,21 @@ cd "$(dirname "$0")/.."
 
 neutral_modules=(glib-2.0 gio-2.0 gio-unix-2.0 sigc++-3.0 libsecret-1 cpp-httplib libcurl openssl gtest gmock)
 gtk_pattern='gtk-4\.0|gtkmm|webkitgtk|libsoup|gdk-pixbuf|pango|cairo|graphene|harfbuzz'
+
+# Dependencies point one way: each neutral folder includes only the subsystems its library links.
+declare -A allowed=(
+  [core]="" [proxy]="core" [browser]="core proxy" [design]="core" [chrome]="core" [updates]="core"
+  [launcher]="core proxy browser design" [app]="core"
+)
+for sub in "${!allowed[@]}"; do
+  for used in $(grep -rhoE '^#include "[a-z]+/' --include='*.h' --include='*.cpp' --exclude-dir=gtk "src/$sub" |
+                sed -E 's/#include "([a-z]+)\//\1/' | sort -u); do
+    if [ "$used" != "$sub" ] && [[ " ${allowed[$sub]} " != *" $used "* ]]; then
+      echo "src/$sub includes $used/, which its library does not depend on" >&2
+      exit 1
+    fi
+  done
+done
 
 # The allowed modules and everything they require, copied into a folder of their own.
 pcdir="build/neutral-pkgconfig"

@@ -7,20 +7,20 @@
 #include "core/AnalyticsManager.h"
 #include "core/CrashReportingManager.h"
 #include "core/Logger.h"
-#include "core/RemoteConfigManager.h"
 #include "proxy/ListAuthProxyProvider.h"
 #include "proxy/PremiumProxyRepository.h"
+#include "proxy/RemoteProxyConfig.h"
 #include "proxy/VPNProvider.h"
 
 namespace tamberlyne::app {
 
 ProxyProviderSources ProxyProviderSources::shared() {
-  return {core::RemoteConfigManager::shared(),
+  return {proxy::RemoteProxyConfig::shared(),
           [] { return proxy::PremiumProxyRepository::shared().premiumAuthProxies(); }};
 }
 
 std::unique_ptr<proxy::AuthProxyProviding> proxyProvider(const proxy::ProxyType& type,
-                                                         const core::AppConfiguration& configuration,
+                                                         const launcher::AppConfiguration& configuration,
                                                          const ProxyProviderSources& sources) {
   const proxy::VPNProvider vpn(configuration.vpnConfigurations, sources.templates);
   const auto& source = type.source();
@@ -53,7 +53,7 @@ browser::Url resolveStartURL(std::string_view requestAddress, std::string_view d
 std::shared_ptr<browser::BrowserWindowState> prepareBrowserWindow(const launcher::LaunchRequest& request,
                                                                  browser::WebEngine& engine,
                                                                  browser::SessionManager& sessionManager,
-                                                                 const core::AppConfiguration& configuration,
+                                                                 const launcher::AppConfiguration& configuration,
                                                                  const ProxyProviderSources& sources) {
   auto provider = proxyProvider(request.proxyType, configuration, sources);
   const std::string category = request.proxyType.connectionCategory();
@@ -67,7 +67,7 @@ std::shared_ptr<browser::BrowserWindowState> prepareBrowserWindow(const launcher
   auto& crash = core::CrashReportingManager::shared();
   crash.setCustomValue(request.numberOfTabs, "requested_tab_count");
   core::AnalyticsManager::logEvent(core::AnalyticsEvent::browserLaunched(
-      category, request.numberOfTabs, std::string(core::toString(request.isolationMode))));
+      category, request.numberOfTabs, std::string(browser::toString(request.isolationMode))));
 
   // The pool starts with the provider and no proxy assigned to any slot.
   proxy::ProxyPoolService pool;
@@ -77,8 +77,10 @@ std::shared_ptr<browser::BrowserWindowState> prepareBrowserWindow(const launcher
                                                     .userAgent = request.userAgent,
                                                     .isolationMode = request.isolationMode,
                                                     .initialURL = initialURL,
-                                                    .maxBrowserTabs = configuration.maxBrowserTabs});
-  crash.setCustomValue(std::string(core::toString(request.isolationMode)), "session_isolation_mode");
+                                                    .maxBrowserTabs = configuration.maxBrowserTabs,
+                                                    .crashReporting = &crash,
+                                                    .analytics = &core::AnalyticsManager::client()});
+  crash.setCustomValue(std::string(browser::toString(request.isolationMode)), "session_isolation_mode");
   crash.setCustomValue(request.proxyType.displayName(), "active_vpn_type");
 
   const std::int64_t count = std::max<std::int64_t>(1, request.numberOfTabs);

@@ -9,7 +9,7 @@
 #include "browser/SessionManager.h"
 #include "browser/Url.h"
 #include "browser/WebEngine.h"
-#include "core/AppConfiguration.h"
+#include "launcher/AppConfiguration.h"
 #include "launcher/LaunchRequest.h"
 #include "proxy/AuthProxy.h"
 #include "proxy/ProxyPoolTemplate.h"
@@ -30,7 +30,7 @@ struct ProxyProviderSources {
 // The provider a window of `type` draws its proxies from: none for a local window, for a custom one (which has no
 // provider at all), for the built-in VPN before its pool template is known, and for premium with an empty list.
 std::unique_ptr<proxy::AuthProxyProviding> proxyProvider(const proxy::ProxyType& type,
-                                                         const core::AppConfiguration& configuration,
+                                                         const launcher::AppConfiguration& configuration,
                                                          const ProxyProviderSources& sources);
 
 // The home page of the web search engine: the address fallback before "about:blank".
@@ -46,7 +46,7 @@ browser::Url resolveStartURL(std::string_view requestAddress, std::string_view d
 std::shared_ptr<browser::BrowserWindowState> prepareBrowserWindow(const launcher::LaunchRequest& request,
                                                                  browser::WebEngine& engine,
                                                                  browser::SessionManager& sessionManager,
-                                                                 const core::AppConfiguration& configuration,
+                                                                 const launcher::AppConfiguration& configuration,
                                                                  const ProxyProviderSources& sources);
 
 }  // namespace tamberlyne::app

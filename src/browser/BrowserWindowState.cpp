@@ -1,21 +1,16 @@
 #include "browser/BrowserWindowState.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/AnalyticsManager.h"
 #include "core/ApplicationTermination.h"
-#include "core/CrashReportingManager.h"
 #include "core/Logger.h"
 #include "core/MainLoop.h"
 
 namespace tamberlyne::browser {
 
 namespace {
-void recordFault(BrowserWindowStateFault fault, const std::optional<core::Uuid>& tabID = std::nullopt) {
-  core::CrashReportingManager::shared().recordNonFatal({"BrowserWindowStateFault", static_cast<std::int64_t>(fault),
-                                                        describe(fault, tabID), nlohmann::ordered_json::object()});
-}
-
 const Url& aboutBlank() {
   static const Url url = *Url::parse("about:blank");
   return url;
@@ -42,6 +37,15 @@ std::string screenshotFileName(std::chrono::system_clock::time_point now) {
   return "Tamberlyne-" + std::to_string(seconds) + ".png";
 }
 
+void BrowserWindowState::recordFault(BrowserWindowStateFault fault, const std::optional<core::Uuid>& tabID) {
+  options_.crashReporting->recordNonFatal({"BrowserWindowStateFault", static_cast<std::int64_t>(fault),
+                                           describe(fault, tabID), nlohmann::ordered_json::object()});
+}
+
+void BrowserWindowState::logEvent(const core::AnalyticsEvent& event) {
+  core::AnalyticsManager::logEvent(*options_.analytics, event);
+}
+
 std::shared_ptr<BrowserWindowState> BrowserWindowState::create(WebEngine& engine, SessionManager& sessionManager,
                                                                proxy::ProxyPoolService proxyPool, Options options) {
   return std::make_shared<BrowserWindowState>(engine, sessionManager, std::move(proxyPool), std::move(options));
@@ -50,8 +54,11 @@ std::shared_ptr<BrowserWindowState> BrowserWindowState::create(WebEngine& engine
 BrowserWindowState::BrowserWindowState(WebEngine& engine, SessionManager& sessionManager,
                                        proxy::ProxyPoolService proxyPool, Options options)
     : engine_(engine), sessionManager_(sessionManager), proxyPool_(std::move(proxyPool)), options_(std::move(options)) {
-  tabsConnection_ = tabs.observe([](const Tabs& list) {
-    core::CrashReportingManager::shared().setCustomValue(static_cast<std::int64_t>(list.size()), "open_tab_count");
+  if (!options_.crashReporting || !options_.analytics) {
+    throw std::invalid_argument("BrowserWindowState needs its crash reporting and analytics");
+  }
+  tabsConnection_ = tabs.observe([this](const Tabs& list) {
+    options_.crashReporting->setCustomValue(static_cast<std::int64_t>(list.size()), "open_tab_count");
   });
   selectionConnection_ = selectedTabID.observe([this](const auto&) { observeActiveTabURL(); });
 }
@@ -95,7 +102,7 @@ TabModel* BrowserWindowState::addTab(const std::optional<Url>& url) {
 
   std::optional<proxy::AuthProxy> proxy;
   std::shared_ptr<WebsiteDataStore> store;
-  if (options_.isolationMode == core::SessionIsolationMode::perTab) {
+  if (options_.isolationMode == SessionIsolationMode::perTab) {
     if (!proxyType().isLocal()) proxy = proxyPool_.proxyForSlot(*slot);
   } else {
     proxy = perWindowProxy();
@@ -104,7 +111,7 @@ TabModel* BrowserWindowState::addTab(const std::optional<Url>& url) {
     refuseTab(*slot);
     return nullptr;
   }
-  store = options_.isolationMode == core::SessionIsolationMode::perTab ? makeWebsiteDataStore(proxy)
+  store = options_.isolationMode == SessionIsolationMode::perTab ? makeWebsiteDataStore(proxy)
                                                                       : perWindowDataStore();
 
   auto onOpenInNewTab = [weak = weak_from_this()](const Url& target) {
@@ -116,7 +123,7 @@ TabModel* BrowserWindowState::addTab(const std::optional<Url>& url) {
   tabs.modify([&](Tabs& list) { list.push_back(std::move(tab)); });
   tabRefusalReason.set(std::nullopt);
   select(*added);
-  core::AnalyticsManager::logEvent(core::AnalyticsEvent::tabOpened());
+  logEvent(core::AnalyticsEvent::tabOpened());
   return added;
 }
 
@@ -156,7 +163,7 @@ void BrowserWindowState::closeTab(const core::Uuid& tabID) {
   });
   sessionManager_.releaseSessionSlot(slot);
   if (!proxyType().isLocal()) proxyPool_.releaseProxyForSlot(slot);
-  core::AnalyticsManager::logEvent(core::AnalyticsEvent::tabClosed());
+  logEvent(core::AnalyticsEvent::tabClosed());
   if (!tabs.get().empty()) {
     select(*tabs.get().back());
     return;
@@ -190,7 +197,7 @@ void BrowserWindowState::reopenLastClosedTab() {
   const Url url = closedTabsStack.get().back();
   if (addTab(url) == nullptr) return;
   closedTabsStack.modify([](std::vector<Url>& stack) { stack.pop_back(); });
-  core::AnalyticsManager::logEvent(core::AnalyticsEvent::tabReopened());
+  logEvent(core::AnalyticsEvent::tabReopened());
 }
 
 std::int64_t BrowserWindowState::duplicateActiveTab(std::int64_t count) {
@@ -206,7 +213,7 @@ std::int64_t BrowserWindowState::duplicateActiveTab(std::int64_t count) {
   if (opened == 0) return 0;
   TB_LOG_INFO("Duplicated tab " + std::to_string(opened) + "x (requested " + std::to_string(count) + ", room " +
               std::to_string(room) + ") -> " + address.absoluteString());
-  core::AnalyticsManager::logEvent(core::AnalyticsEvent::tabDuplicated(opened));
+  logEvent(core::AnalyticsEvent::tabDuplicated(opened));
   return opened;
 }
 
@@ -220,7 +227,7 @@ void BrowserWindowState::burnProxyAndReload(const core::Uuid& tabID) {
     TB_LOG_INFO("Burn ignored: Local mode");
     return;
   }
-  if (options_.isolationMode != core::SessionIsolationMode::perTab) {
+  if (options_.isolationMode != SessionIsolationMode::perTab) {
     TB_LOG_INFO("Burn ignored: not perTab isolation mode");
     return;
   }
@@ -239,7 +246,7 @@ void BrowserWindowState::burnProxyAndReload(const core::Uuid& tabID) {
   auto store = makeWebsiteDataStore(proxy);
   target->authProxy.set(proxy);
   target->replaceWebView(std::move(store), address, options_.userAgent);
-  core::AnalyticsManager::logEvent(core::AnalyticsEvent::proxyBurned());
+  logEvent(core::AnalyticsEvent::proxyBurned());
   TB_LOG_INFO("Burned proxy for slot " + std::to_string(target->sessionSlot()) + ". New proxy: " + proxy->host + ":" +
               std::to_string(proxy->port) + ". URL: " + address.absoluteString());
 }
@@ -270,12 +277,12 @@ void BrowserWindowState::observeActiveTabURL() {
   activeTabURLCancellable_.disconnect();
   TabModel* selected = selectedTab();
   if (selected == nullptr) {
-    core::CrashReportingManager::shared().setCustomValue(nullptr, "active_tab_url");
+    options_.crashReporting->setCustomValue(nullptr, "active_tab_url");
     return;
   }
-  core::CrashReportingManager::shared().setCustomValue(selected->addressText.get(), "active_tab_url");
-  activeTabURLCancellable_ = selected->addressText.observe([](const std::string& text) {
-    core::CrashReportingManager::shared().setCustomValue(text, "active_tab_url");
+  options_.crashReporting->setCustomValue(selected->addressText.get(), "active_tab_url");
+  activeTabURLCancellable_ = selected->addressText.observe([this](const std::string& text) {
+    options_.crashReporting->setCustomValue(text, "active_tab_url");
   });
 }
 

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "browser/NavigationTimings.h"
+#include "browser/SessionIsolationMode.h"
 #include "browser/SessionManager.h"
 #include "browser/TabModel.h"
 #include "browser/Url.h"
 #include "browser/WebEngine.h"
+#include "core/AnalyticsClient.h"
+#include "core/AnalyticsEvent.h"
+#include "core/CrashReportingManager.h"
 #include "core/Published.h"
 #include "core/ScopedConnection.h"
-#include "core/SessionIsolationMode.h"
 #include "core/Uuid.h"
 #include "proxy/ProxyPoolService.h"
 #include "proxy/ProxyType.h"
@@ -44,12 +47,17 @@ class BrowserWindowState : public std::enable_shared_from_this<BrowserWindowStat
   struct Options {
     proxy::ProxyType proxyType = proxy::ProxyType::local();
     std::optional<std::string> userAgent;
-    core::SessionIsolationMode isolationMode = core::SessionIsolationMode::perTab;
+    SessionIsolationMode isolationMode = SessionIsolationMode::perTab;
     Url initialURL;
     std::int64_t maxBrowserTabs = 20;
     NavigationTimings timings;
+    // Where the window reports its crash-report keys, faults and tab events; both required. The program hands in
+    // the process's services, a test its own.
+    core::CrashReportingManager* crashReporting = nullptr;
+    core::AnalyticsClient* analytics = nullptr;
   };
 
+  // Throws std::invalid_argument when the options name no crash reporting or analytics.
   static std::shared_ptr<BrowserWindowState> create(WebEngine& engine, SessionManager& sessionManager,
                                                     proxy::ProxyPoolService proxyPool, Options options);
   BrowserWindowState(WebEngine& engine, SessionManager& sessionManager, proxy::ProxyPoolService proxyPool,
@@ -91,7 +99,7 @@ class BrowserWindowState : public std::enable_shared_from_this<BrowserWindowStat
   void setScreenshotSaver(ScreenshotSaver saver) { screenshotSaver_ = std::move(saver); }
 
   const proxy::ProxyType& proxyType() const { return options_.proxyType; }
-  core::SessionIsolationMode isolationMode() const { return options_.isolationMode; }
+  SessionIsolationMode isolationMode() const { return options_.isolationMode; }
   const std::optional<std::string>& userAgent() const { return options_.userAgent; }
   const Url& initialURL() const { return options_.initialURL; }
   std::int64_t maxBrowserTabs() const { return options_.maxBrowserTabs; }
@@ -105,6 +113,8 @@ class BrowserWindowState : public std::enable_shared_from_this<BrowserWindowStat
   void pushClosedTabURL(const Url& url);
   void observeActiveTabURL();
   void refuseTab(std::int64_t slot);
+  void recordFault(BrowserWindowStateFault fault, const std::optional<core::Uuid>& tabID = std::nullopt);
+  void logEvent(const core::AnalyticsEvent& event);
   void select(const TabModel& tab) { selectedTabID.set(tab.id()); }
   std::optional<std::size_t> selectedIndex() const;
 

@@ -28,9 +28,11 @@ void AnalyticsManager::configure() {
   TB_LOG_INFO("AnalyticsManager configured - collection enabled");
 }
 
-void AnalyticsManager::logEvent(const AnalyticsEvent& event) {
+void AnalyticsManager::logEvent(const AnalyticsEvent& event) { logEvent(client(), event); }
+
+void AnalyticsManager::logEvent(AnalyticsClient& client, const AnalyticsEvent& event) {
   const auto name = event.eventName();
-  client().logEvent(name, event.eventParameters());
+  client.logEvent(name, event.eventParameters());
   TB_LOG_DEBUG("Analytics event logged: " + name);
 }
 

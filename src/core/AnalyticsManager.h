@@ -14,6 +14,8 @@ class AnalyticsManager {
 
   static void configure();
   static void logEvent(const AnalyticsEvent& event);
+  // The same through a client the caller holds (a model handed its services).
+  static void logEvent(AnalyticsClient& client, const AnalyticsEvent& event);
   // Blank or none clears the identifier; otherwise the first 16 hex digits of SHA-256 of the key as stored.
   static void setUserID(const std::optional<std::string>& accountKey);
   static void setCollectionEnabled(bool enabled);

@@ -14,7 +14,6 @@ namespace tamberlyne::core {
 namespace {
 
 constexpr const char* kFallbackToLegacy = "Falling back to legacy keys.";
-constexpr const char* kBuiltInVPNUnavailable = "Built-in VPN unavailable.";
 
 RemoteConfigManager* installedForTesting = nullptr;
 
@@ -69,21 +68,13 @@ std::optional<std::string> appendingPath(const std::string& base, const std::str
   return std::string(rawURL.text);
 }
 
-bool isWebAddress(const std::string& text) {
-  const auto parts = parseUrlParts(text);
-  return parts && !parts->host.empty() && (parts->scheme == "http" || parts->scheme == "https");
-}
-
 }  // namespace
 
 RemoteConfigManager::RemoteConfigManager(std::unique_ptr<RemoteConfigClient> client) : client_(std::move(client)) {
   client_->setMinimumFetchInterval(std::chrono::seconds(3600));
   client_->setDefaults({
-      {kBuiltInVPNConfigKey, proxy::BuiltInVPNConfig::defaultJSON()},
       {kEndpointsConfigKey, EndpointsConfig::defaultJSON()},
       {kFeatureFlagsConfigKey, FeatureFlagsConfig::defaultJSON()},
-      {kAppUpdateConfigKey, AppUpdateConfig::defaultJSON()},
-      {kForceUpdateEnabledKey, false},
   });
 }
 
@@ -120,65 +111,26 @@ void RemoteConfigManager::fetchRemoteConfig(std::function<void()> completion) {
   });
 }
 
-// Reads a versioned JSON document: blank gives the fallback silently; a document that does not decode gives the
-// fallback with a warning and a non-fatal report; a newer schema gives the fallback with a warning. The result is
-// kept with its text, so each active text is decoded, and reported, once.
-template <typename T, typename Decode>
-T RemoteConfigManager::readDocument(const char* key, Cached<T>& cache, const T& fallback, Decode decode,
-                                    const char* consequence, bool* acceptedNow) {
-  const auto text = trimWhitespaceAndNewlines(client_->stringValue(key));
-  if (cache.entry && cache.entry->first == text) return cache.entry->second;
+void RemoteConfigManager::reportUndecodable(const std::string& key, const DecodeError& error,
+                                            const char* consequence) {
+  TB_LOG_WARNING("RemoteConfig: " + key + " decode failed — " + error.description + ". " + consequence);
+  CrashReportingManager::shared().recordNonFatal(
+      NonFatalError{error.domain, error.code, error.description, {{"remote_config_key", key}}});
+}
 
-  T result = fallback;
-  if (!text.empty()) {
-    auto decoded = decodeJsonDocument<T>(text, decode);
-    if (const auto* error = std::get_if<DecodeError>(&decoded)) {
-      TB_LOG_WARNING(std::string("RemoteConfig: ") + key + " decode failed — " + error->description + ". " +
-                     consequence);
-      CrashReportingManager::shared().recordNonFatal(
-          NonFatalError{error->domain, error->code, error->description, {{"remote_config_key", key}}});
-    } else if (auto& document = std::get<T>(decoded); document.schemaVersion > T::kMaxSchemaVersion) {
-      TB_LOG_WARNING(std::string("RemoteConfig: ") + key + " schemaVersion " + std::to_string(document.schemaVersion) +
-                     " is not supported (max " + std::to_string(T::kMaxSchemaVersion) + "). " + consequence);
-    } else {
-      result = std::move(document);
-      if (acceptedNow) *acceptedNow = true;
-    }
-  }
-  cache.entry.emplace(text, result);
-  return result;
+void RemoteConfigManager::reportNewerSchema(const std::string& key, std::int64_t version, std::int64_t supported,
+                                            const char* consequence) {
+  TB_LOG_WARNING("RemoteConfig: " + key + " schemaVersion " + std::to_string(version) + " is not supported (max " +
+                 std::to_string(supported) + "). " + consequence);
 }
 
 FeatureFlagsConfig RemoteConfigManager::featureFlagsConfig() {
-  return readDocument(kFeatureFlagsConfigKey, flagsCache_, FeatureFlagsConfig::fallback(), FeatureFlagsConfig::decode,
-                      kFallbackToLegacy);
+  return document(kFeatureFlagsConfigKey, FeatureFlagsConfig::fallback(), FeatureFlagsConfig::decode,
+                  kFallbackToLegacy);
 }
 
 EndpointsConfig RemoteConfigManager::endpointsConfig() {
-  return readDocument(kEndpointsConfigKey, endpointsCache_, EndpointsConfig::fallback(), EndpointsConfig::decode,
-                      kFallbackToLegacy);
-}
-
-AppUpdateConfig RemoteConfigManager::appUpdateConfig() {
-  return readDocument(kAppUpdateConfigKey, appUpdateCache_, AppUpdateConfig::fallback(), AppUpdateConfig::decode,
-                      kFallbackToLegacy);
-}
-
-proxy::BuiltInVPNConfig RemoteConfigManager::builtInVPNConfig() {
-  bool accepted = false;
-  auto config = readDocument(kBuiltInVPNConfigKey, builtInVPNConfigCache_, proxy::BuiltInVPNConfig::empty(),
-                             proxy::BuiltInVPNConfig::decode, kBuiltInVPNUnavailable, &accepted);
-  if (accepted) {
-    TB_LOG_INFO("RemoteConfig: builtin_vpn_config loaded - " + std::to_string(config.pools.size()) + " pool(s)");
-  }
-  return config;
-}
-
-std::optional<proxy::ProxyPoolTemplate> RemoteConfigManager::templateForPool(const std::string& name) {
-  const auto config = builtInVPNConfig();
-  const auto it = config.pools.find(name);
-  if (it == config.pools.end()) return std::nullopt;
-  return it->second;
+  return document(kEndpointsConfigKey, EndpointsConfig::fallback(), EndpointsConfig::decode, kFallbackToLegacy);
 }
 
 std::optional<std::string> RemoteConfigManager::contactUsURL() {
@@ -188,23 +140,6 @@ std::optional<std::string> RemoteConfigManager::contactUsURL() {
   const auto first = path.find_first_not_of('/');
   path = first == std::string::npos ? "" : path.substr(first, path.find_last_not_of('/') - first + 1);
   return appendingPath(base, path);
-}
-
-std::optional<std::string> RemoteConfigManager::manualDownloadURL() {
-  if (lastFetchError.get()) {
-    TB_LOG_WARNING("RemoteConfig: fetch failed — using Info.plist MACOS_DOWNLOAD_URL for manual download");
-    return infoPlistManualDownloadURL();
-  }
-  const auto text = trimWhitespaceAndNewlines(appUpdateConfig().macOSDownloadURL);
-  if (text.empty()) {
-    TB_LOG_WARNING("RemoteConfig: macOSDownloadURL empty — using Info.plist MACOS_DOWNLOAD_URL");
-    return infoPlistManualDownloadURL();
-  }
-  if (!isWebAddress(text)) {
-    TB_LOG_WARNING("RemoteConfig: macOSDownloadURL invalid — using Info.plist MACOS_DOWNLOAD_URL");
-    return infoPlistManualDownloadURL();
-  }
-  return text;
 }
 
 bool RemoteConfigManager::boolValue(const std::string& key) const { return client_->boolValue(key); }

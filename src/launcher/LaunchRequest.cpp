@@ -28,10 +28,10 @@ proxy::ProxyType resolveProxyType(const LauncherSettings& settings) {
   return proxy::ProxyType::proxy(source);
 }
 
-LaunchRequest makeLaunchRequest(const LauncherSettings& settings, const core::AppConfiguration& configuration) {
+LaunchRequest makeLaunchRequest(const LauncherSettings& settings, const AppConfiguration& configuration) {
   LaunchRequest request;
   request.proxyType = resolveProxyType(settings);
-  request.numberOfTabs = core::tabCount(settings.numberOfTabs);
+  request.numberOfTabs = tabCount(settings.numberOfTabs);
   request.address = settings.address;
   request.isolationMode = configuration.sessionIsolationMode;
   if (configuration.isUserAgentEnabled) request.userAgent = kDesktopUserAgent;

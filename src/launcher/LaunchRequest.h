@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/AppConfiguration.h"
-#include "core/SessionIsolationMode.h"
+#include "browser/SessionIsolationMode.h"
+#include "launcher/AppConfiguration.h"
 #include "launcher/LauncherSettings.h"
 #include "proxy/ProxyType.h"
 
@@ -21,7 +21,7 @@ struct LaunchRequest {
   std::string address;  // as typed; the window manager resolves it
   std::int64_t numberOfTabs = 1;
   proxy::ProxyType proxyType = proxy::ProxyType::local();
-  core::SessionIsolationMode isolationMode = core::SessionIsolationMode::perTab;
+  browser::SessionIsolationMode isolationMode = browser::SessionIsolationMode::perTab;
   std::optional<std::string> userAgent;
 
   bool operator==(const LaunchRequest&) const = default;
@@ -34,6 +34,6 @@ struct LaunchRequestHash {
 
 // Proxied only with the VPN on and both a VPN and a region chosen; the premium switch picks the source.
 proxy::ProxyType resolveProxyType(const LauncherSettings& settings);
-LaunchRequest makeLaunchRequest(const LauncherSettings& settings, const core::AppConfiguration& configuration);
+LaunchRequest makeLaunchRequest(const LauncherSettings& settings, const AppConfiguration& configuration);
 
 }  // namespace tamberlyne::launcher

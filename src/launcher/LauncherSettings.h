@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "core/LauncherTabPreset.h"
+#include "launcher/LauncherTabPreset.h"
 #include "proxy/ProxyType.h"
 
 namespace tamberlyne::launcher {
@@ -10,7 +10,7 @@ namespace tamberlyne::launcher {
 // The launcher form's state; the launcher view model keeps its fields consistent.
 struct LauncherSettings {
   std::string address;  // as typed, never trimmed here
-  core::LauncherTabPreset numberOfTabs = core::LauncherTabPreset::one;
+  LauncherTabPreset numberOfTabs = LauncherTabPreset::one;
   bool isVPNEnabled = false;
   bool isPremiumProxyEnabled = false;
   std::optional<proxy::VPNType> selectedVPN;

@@ -4,8 +4,8 @@
 
 #include "core/AnalyticsManager.h"
 #include "core/Logger.h"
-#include "core/RemoteConfigManager.h"
 #include "core/Text.h"
+#include "proxy/RemoteProxyConfig.h"
 
 namespace tamberlyne::launcher {
 namespace {
@@ -18,14 +18,14 @@ bool contains(const std::vector<proxy::RegionType>& regions, proxy::RegionType r
 
 }  // namespace
 
-LauncherViewModel::LauncherViewModel(const std::string& defaultAddress, const core::AppConfiguration& configuration,
+LauncherViewModel::LauncherViewModel(const std::string& defaultAddress, const AppConfiguration& configuration,
                                      std::unique_ptr<proxy::VPNProvider> vpnProvider,
                                      PremiumProxySource& premiumProxies, RemoteConfigFetching& remoteConfig)
     : vpnProvider_(std::move(vpnProvider)), premiumProxies_(premiumProxies), remoteConfig_(remoteConfig) {
   TB_LOG_DEBUG("LauncherViewModel initializing with default address: " + defaultAddress);
   if (!vpnProvider_) {
     vpnProvider_ = std::make_unique<proxy::VPNProvider>(configuration.vpnConfigurations,
-                                                        core::RemoteConfigManager::shared());
+                                                        proxy::RemoteProxyConfig::shared());
   }
   availableVPNs_ = proxy::availableVPNTypes(configuration.vpnConfigurations);
   vpnAllowedRegions_ = configuration.vpnAllowedRegions;
@@ -142,8 +142,8 @@ void LauncherViewModel::applyDefaultAddressChange(const std::string& newAddress,
   }
 }
 
-void LauncherViewModel::setNumberOfTabs(core::LauncherTabPreset preset) {
-  TB_LOG_INFO("Number of tabs changed to: " + std::to_string(core::tabCount(preset)));
+void LauncherViewModel::setNumberOfTabs(LauncherTabPreset preset) {
+  TB_LOG_INFO("Number of tabs changed to: " + std::to_string(tabCount(preset)));
   settings.modify([preset](LauncherSettings& s) { s.numberOfTabs = preset; });
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AppConfiguration.h"
 #include "core/Published.h"
+#include "launcher/AppConfiguration.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/PremiumProxySource.h"
 #include "proxy/VPNProvider.h"
@@ -20,7 +20,7 @@ class LauncherViewModel {
  public:
   // Without a provider, one over the configuration's VPNs and the shared remote configuration; without sources,
   // the shared premium repository and remote configuration manager.
-  LauncherViewModel(const std::string& defaultAddress, const core::AppConfiguration& configuration,
+  LauncherViewModel(const std::string& defaultAddress, const AppConfiguration& configuration,
                     std::unique_ptr<proxy::VPNProvider> vpnProvider = nullptr,
                     PremiumProxySource& premiumProxies = PremiumProxySource::shared(),
                     RemoteConfigFetching& remoteConfig = RemoteConfigFetching::shared());
@@ -42,7 +42,7 @@ class LauncherViewModel {
   void setLauncherAddress(const std::string& address);
   // Follows a saved default start address unless the user typed an address of their own.
   void applyDefaultAddressChange(const std::string& newAddress, const std::string& previousAddress);
-  void setNumberOfTabs(core::LauncherTabPreset preset);
+  void setNumberOfTabs(LauncherTabPreset preset);
   void selectVPN(proxy::VPNType vpn);
   void selectRegion(proxy::RegionType region);
 

@@ -50,7 +50,7 @@ struct ProxyPoolTemplateHash {
   std::size_t operator()(const ProxyPoolTemplate& pool) const noexcept;
 };
 
-// Where pool templates come from (the remote configuration manager).
+// Where pool templates come from (remote configuration, through RemoteProxyConfig).
 class ProxyPoolTemplateProviding {
  public:
   virtual ~ProxyPoolTemplateProviding() = default;

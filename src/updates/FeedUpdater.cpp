@@ -1,9 +1,9 @@
 #include "updates/FeedUpdater.h"
 
-#include "core/AppUpdateConfig.h"
 #include "core/Logger.h"
 #include "core/MainLoop.h"
 #include "core/ServicesConfig.h"
+#include "updates/AppUpdateConfig.h"
 #include "updates/AppUpdatePolicy.h"
 
 namespace tamberlyne::updates {
@@ -32,7 +32,7 @@ FeedUpdater::FeedUpdater(UpdaterDelegate& delegate, std::shared_ptr<core::HttpTr
 std::shared_ptr<FeedUpdater> FeedUpdater::makeDefault(UpdaterDelegate& delegate) {
   FeedUpdaterOptions options;
   options.feedURL = core::ServicesConfig::current().updateFeedURL;
-  options.fallbackDownloadURL = core::infoPlistManualDownloadURL().value_or(core::kBuiltInDownloadPageURL);
+  options.fallbackDownloadURL = updates::infoPlistManualDownloadURL().value_or(updates::kBuiltInDownloadPageURL);
   return std::make_shared<FeedUpdater>(delegate, std::make_shared<core::CurlHttpTransport>(), std::move(options));
 }
 

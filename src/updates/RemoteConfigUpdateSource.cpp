@@ -1,16 +1,53 @@
 #include "updates/RemoteConfigUpdateSource.h"
 
-namespace tamberlyne::updates {
+#include "core/HttpTransport.h"
+#include "core/Logger.h"
+#include "core/Text.h"
 
-UpdateTargets RemoteConfigUpdateSource::targetsOf(const core::AppUpdateConfig& config) {
+namespace tamberlyne::updates {
+namespace {
+
+bool isWebAddress(const std::string& text) {
+  const auto parts = core::parseUrlParts(text);
+  return parts && !parts->host.empty() && (parts->scheme == "http" || parts->scheme == "https");
+}
+
+}  // namespace
+
+void RemoteConfigUpdateSource::registerDefaults(core::RemoteConfigManager& manager) {
+  manager.registerDefault(kAppUpdateConfigKey, AppUpdateConfig::defaultJSON());
+  manager.registerDefault(kForceUpdateEnabledKey, false);
+}
+
+UpdateTargets RemoteConfigUpdateSource::targetsOf(const AppUpdateConfig& config) {
   return {config.minimumSupportedVersion, config.minimumSupportedBuildVersion, config.latestVersion,
           config.latestBuildVersion, config.optionalUpdateEnabled};
 }
 
-UpdateTargets RemoteConfigUpdateSource::updateTargets() { return targetsOf(manager().appUpdateConfig()); }
+AppUpdateConfig RemoteConfigUpdateSource::appUpdateConfig() {
+  return manager().document(kAppUpdateConfigKey, AppUpdateConfig::fallback(), AppUpdateConfig::decode,
+                            "Falling back to legacy keys.");
+}
 
-bool RemoteConfigUpdateSource::forceUpdateEnabled() { return manager().boolValue(core::kForceUpdateEnabledKey); }
+UpdateTargets RemoteConfigUpdateSource::updateTargets() { return targetsOf(appUpdateConfig()); }
 
-std::optional<std::string> RemoteConfigUpdateSource::manualDownloadURL() { return manager().manualDownloadURL(); }
+bool RemoteConfigUpdateSource::forceUpdateEnabled() { return manager().boolValue(kForceUpdateEnabledKey); }
+
+std::optional<std::string> RemoteConfigUpdateSource::manualDownloadURL() {
+  if (manager().lastFetchError.get()) {
+    TB_LOG_WARNING("RemoteConfig: fetch failed — using Info.plist MACOS_DOWNLOAD_URL for manual download");
+    return infoPlistManualDownloadURL();
+  }
+  const auto text = core::trimWhitespaceAndNewlines(appUpdateConfig().macOSDownloadURL);
+  if (text.empty()) {
+    TB_LOG_WARNING("RemoteConfig: macOSDownloadURL empty — using Info.plist MACOS_DOWNLOAD_URL");
+    return infoPlistManualDownloadURL();
+  }
+  if (!isWebAddress(text)) {
+    TB_LOG_WARNING("RemoteConfig: macOSDownloadURL invalid — using Info.plist MACOS_DOWNLOAD_URL");
+    return infoPlistManualDownloadURL();
+  }
+  return text;
+}
 
 }  // namespace tamberlyne::updates

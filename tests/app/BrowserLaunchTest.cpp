@@ -61,7 +61,7 @@ class BrowserLaunchTest : public testing::TelemetryFixture {
 
   proxy::testing::MapTemplateProvider templates;
   std::vector<proxy::AuthProxy> premium;
-  core::AppConfiguration configuration;
+  launcher::AppConfiguration configuration;
   testing::FakeWebEngine engine;
   browser::SessionManager sessions{20};
 };
@@ -132,12 +132,12 @@ TEST_F(BrowserLaunchTest, StartAddressFallbacks) {
 
 TEST_F(BrowserLaunchTest, LocalLaunchRecordsTheLaunchAndOpensItsTabs) {
   auto r = request(ProxyType::local(), 3, "  ");
-  r.isolationMode = core::SessionIsolationMode::perWindow;
+  r.isolationMode = browser::SessionIsolationMode::perWindow;
   auto state = launch(r);
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->tabs.get().size(), 3u);
   EXPECT_EQ(state->initialURL().absoluteString(), "https://default.example/");
-  EXPECT_EQ(state->isolationMode(), core::SessionIsolationMode::perWindow);
+  EXPECT_EQ(state->isolationMode(), browser::SessionIsolationMode::perWindow);
   EXPECT_EQ(crashReporter.customValue("requested_tab_count"), nlohmann::json(3));
   EXPECT_EQ(crashReporter.customValue("session_isolation_mode"), nlohmann::json("perWindow"));
   EXPECT_EQ(crashReporter.customValue("active_vpn_type"), nlohmann::json("Local"));

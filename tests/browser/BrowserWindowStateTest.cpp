@@ -12,7 +12,7 @@ namespace tamberlyne::browser {
 namespace {
 
 using testing::url;
-using core::SessionIsolationMode;
+using browser::SessionIsolationMode;
 
 class BrowserWindowStateTest : public testing::TelemetryFixture {
  protected:
@@ -25,6 +25,8 @@ class BrowserWindowStateTest : public testing::TelemetryFixture {
     options.isolationMode = mode;
     options.initialURL = url("https://start.example/");
     options.userAgent = "Agent/1";
+    options.crashReporting = &crashManager;
+    options.analytics = &analytics;
     return BrowserWindowState::create(engine, sessions, std::move(pool), options);
   }
   std::vector<std::string> tabAddresses(const BrowserWindowState& window) {
@@ -36,6 +38,34 @@ class BrowserWindowStateTest : public testing::TelemetryFixture {
   testing::FakeWebEngine engine;
   SessionManager sessions{20};
 };
+
+TEST_F(BrowserWindowStateTest, ReportsToTheServicesItIsGiven) {
+  testing::RecordingCrashReporter ownReporter;
+  core::CrashReportingManager ownCrashManager{ownReporter};
+  testing::RecordingAnalyticsClient ownAnalytics;
+  BrowserWindowState::Options options;
+  options.initialURL = url("https://start.example/");
+  options.crashReporting = &ownCrashManager;
+  options.analytics = &ownAnalytics;
+  auto window = BrowserWindowState::create(engine, sessions, proxy::ProxyPoolService{}, options);
+  ASSERT_NE(window->addTab(), nullptr);
+  window->closeTab(core::Uuid::random());
+
+  EXPECT_EQ(ownReporter.customValue("open_tab_count"), 1);
+  EXPECT_TRUE(ownReporter.customValue("active_tab_url").has_value());
+  EXPECT_EQ(ownReporter.nonFatals.size(), 1u);
+  EXPECT_EQ(ownAnalytics.names(), (std::vector<std::string>{"tab_opened"}));
+  // Nothing reached the process's services.
+  EXPECT_TRUE(crashReporter.customValues.empty());
+  EXPECT_TRUE(crashReporter.nonFatals.empty());
+  EXPECT_TRUE(analytics.events.empty());
+
+  options.analytics = nullptr;
+  EXPECT_THROW(BrowserWindowState::create(engine, sessions, proxy::ProxyPoolService{}, options), std::invalid_argument);
+  options.analytics = &ownAnalytics;
+  options.crashReporting = nullptr;
+  EXPECT_THROW(BrowserWindowState::create(engine, sessions, proxy::ProxyPoolService{}, options), std::invalid_argument);
+}
 
 TEST_F(BrowserWindowStateTest, PerTabTabsGetTheirOwnStoreAndSlotProxy) {
   auto window = makeWindow(true);

@@ -3,8 +3,8 @@
 #include <random>
 
 #include "TestSupport.h"
+#include "browser/SessionIsolationMode.h"
 #include "browser/SessionManager.h"
-#include "core/SessionIsolationMode.h"
 
 namespace tamberlyne::browser {
 namespace {
@@ -96,8 +96,8 @@ TEST_F(SessionManagerTest, PublishesEveryChange) {
 }
 
 TEST(SessionIsolationMode, TextFormIsTheCaseName) {
-  EXPECT_EQ(core::toString(core::SessionIsolationMode::perWindow), "perWindow");
-  EXPECT_EQ(core::toString(core::SessionIsolationMode::perTab), "perTab");
+  EXPECT_EQ(browser::toString(browser::SessionIsolationMode::perWindow), "perWindow");
+  EXPECT_EQ(browser::toString(browser::SessionIsolationMode::perTab), "perTab");
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ class BrowserRootViewModelTest : public testing::TelemetryFixture {
         engine, sessions, std::move(pool),
         {.proxyType = proxied ? proxy::ProxyType::proxy(proxy::ProxySource::custom()) : proxy::ProxyType::local(),
          .initialURL = *Url::parse("about:blank"),
-         .maxBrowserTabs = maxTabs});
+         .maxBrowserTabs = maxTabs,
+         .crashReporting = &crashManager,
+         .analytics = &analytics});
     model = std::make_unique<BrowserRootViewModel>(state, sessions, links());
     return *state;
   }

@@ -64,7 +64,9 @@ browser::BrowserWindowState& BrowserE2EFixture::openWindow(WindowOptions options
       .isolationMode = options.isolation,
       .initialURL = *browser::Url::parse("about:blank"),
       .maxBrowserTabs = 20,
-      .timings = {.loadingTimeout = 20s, .requestTimeout = 4s}};
+      .timings = {.loadingTimeout = 20s, .requestTimeout = 4s},
+      .crashReporting = &crashManager_,
+      .analytics = &analytics_};
   state_ = browser::BrowserWindowState::create(*engine_, sessions_, std::move(pool), windowOptions);
   container_ = std::make_unique<browser::gtk::WebViewContainer>(
       state_, [weak = std::weak_ptr<browser::BrowserWindowState>(state_)](const browser::Url& url) {

@@ -31,7 +31,7 @@ class BrowserE2EFixture : public ::testing::Test {
 
   struct WindowOptions {
     std::vector<proxy::AuthProxy> proxies;  // empty: a local window
-    core::SessionIsolationMode isolation = core::SessionIsolationMode::perTab;
+    browser::SessionIsolationMode isolation = browser::SessionIsolationMode::perTab;
     std::optional<std::string> userAgent;
   };
   // Opens a window with one about:blank tab, hosted and shown; a window opened before is closed first.

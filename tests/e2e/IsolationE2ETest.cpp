@@ -119,7 +119,7 @@ TEST_F(IsolationE2ETest, BurnGivesTheNextProxyOfTheSlotAndAnEmptyStore) {
 
 TEST_F(IsolationE2ETest, UnderPerWindowIsolationTabsShareOneStoreAndOneProxy) {
   auto& state = openWindow({.proxies = {authProxy(proxyA_), authProxy(proxyB_)},
-                            .isolation = core::SessionIsolationMode::perWindow});
+                            .isolation = browser::SessionIsolationMode::perWindow});
   state.addTab(std::nullopt);
   ASSERT_EQ(loadForTitle(tab(0), origin_.httpUrl("/set?v=W"), "set"), "set W");
   EXPECT_EQ(loadForTitle(tab(1), origin_.httpUrl("/echo"), "cookie"), "cookie=tab=W;storage=W");

@@ -31,7 +31,7 @@ TEST(LaunchRequest, ProxyTypeForEveryCombinationOfChoices) {
           SCOPED_TRACE(testing::Message() << "vpn " << vpnOn << " premium " << premiumOn << " vpnChosen "
                                           << vpnChosen << " regionChosen " << regionChosen);
           EXPECT_EQ(resolveProxyType(settings), expected);
-          EXPECT_EQ(makeLaunchRequest(settings, core::AppConfiguration::production()).proxyType, expected);
+          EXPECT_EQ(makeLaunchRequest(settings, launcher::AppConfiguration::production()).proxyType, expected);
         }
       }
     }
@@ -41,18 +41,18 @@ TEST(LaunchRequest, ProxyTypeForEveryCombinationOfChoices) {
 TEST(LaunchRequest, CopiesAddressTabsIsolationAndUserAgent) {
   struct Case {
     std::string address;
-    core::LauncherTabPreset preset;
-    core::SessionIsolationMode isolation;
+    launcher::LauncherTabPreset preset;
+    browser::SessionIsolationMode isolation;
     bool userAgentEnabled;
   };
   const std::vector<Case> cases{
-      {"  example.com \n", core::LauncherTabPreset::twenty, core::SessionIsolationMode::perTab, true},
-      {"   ", core::LauncherTabPreset::one, core::SessionIsolationMode::perWindow, false},
-      {"", core::LauncherTabPreset::ten, core::SessionIsolationMode::perTab, false},
+      {"  example.com \n", launcher::LauncherTabPreset::twenty, browser::SessionIsolationMode::perTab, true},
+      {"   ", launcher::LauncherTabPreset::one, browser::SessionIsolationMode::perWindow, false},
+      {"", launcher::LauncherTabPreset::ten, browser::SessionIsolationMode::perTab, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
-    auto configuration = core::AppConfiguration::production();
+    auto configuration = launcher::AppConfiguration::production();
     configuration.sessionIsolationMode = c.isolation;
     configuration.isUserAgentEnabled = c.userAgentEnabled;
     LauncherSettings settings;
@@ -76,11 +76,11 @@ TEST(LaunchRequest, CopiesAddressTabsIsolationAndUserAgent) {
 TEST(LaunchRequest, EqualSettingsGiveEqualRequestsThatHashAlike) {
   LauncherSettings settings;
   settings.address = "https://example.com";
-  settings.numberOfTabs = core::LauncherTabPreset::five;
+  settings.numberOfTabs = launcher::LauncherTabPreset::five;
   settings.isVPNEnabled = true;
   settings.selectedVPN = VPNType::vpn1;
   settings.selectedRegion = RegionType::nz;
-  auto configuration = core::AppConfiguration::production();
+  auto configuration = launcher::AppConfiguration::production();
   auto a = makeLaunchRequest(settings, configuration);
   auto b = makeLaunchRequest(settings, configuration);
   EXPECT_EQ(a, b);
@@ -94,9 +94,9 @@ TEST(LaunchRequest, EqualSettingsGiveEqualRequestsThatHashAlike) {
 }
 
 TEST(LaunchRequest, TabPresetsExistOnlyForTheirCounts) {
-  for (std::int64_t count : {0, 2, 4, 15, 21, -1}) EXPECT_EQ(core::launcherTabPresetFromTabCount(count), std::nullopt);
-  EXPECT_EQ(core::launcherTabPresetFromTabCount(20), core::LauncherTabPreset::twenty);
-  EXPECT_EQ(core::launcherTabPresetFromTabCount(1), core::LauncherTabPreset::one);
+  for (std::int64_t count : {0, 2, 4, 15, 21, -1}) EXPECT_EQ(launcher::launcherTabPresetFromTabCount(count), std::nullopt);
+  EXPECT_EQ(launcher::launcherTabPresetFromTabCount(20), launcher::LauncherTabPreset::twenty);
+  EXPECT_EQ(launcher::launcherTabPresetFromTabCount(1), launcher::LauncherTabPreset::one);
 }
 
 }  // namespace

@@ -47,12 +47,12 @@ class FakeTemplates final : public proxy::ProxyPoolTemplateProviding {
 
 class LauncherViewModelTest : public testing::TelemetryFixture {
  protected:
-  std::unique_ptr<LauncherViewModel> make(const core::AppConfiguration& configuration) {
+  std::unique_ptr<LauncherViewModel> make(const launcher::AppConfiguration& configuration) {
     return std::make_unique<LauncherViewModel>(
         configuration.defaultSearchAddress, configuration,
         std::make_unique<proxy::VPNProvider>(configuration.vpnConfigurations, templates), premium, remote);
   }
-  std::unique_ptr<LauncherViewModel> make() { return make(core::AppConfiguration::production()); }
+  std::unique_ptr<LauncherViewModel> make() { return make(launcher::AppConfiguration::production()); }
 
   FakePremiumProxies premium;
   FakeRemoteConfig remote;
@@ -63,7 +63,7 @@ TEST_F(LauncherViewModelTest, StartsWithTheBuiltInDefaults) {
   auto model = make();
   const auto& s = model->settings.get();
   EXPECT_EQ(s.address, "");
-  EXPECT_EQ(s.numberOfTabs, core::LauncherTabPreset::one);
+  EXPECT_EQ(s.numberOfTabs, launcher::LauncherTabPreset::one);
   EXPECT_FALSE(s.isVPNEnabled);
   EXPECT_FALSE(s.isPremiumProxyEnabled);
   EXPECT_EQ(s.selectedVPN, VPNType::vpn1);
@@ -90,7 +90,7 @@ TEST_F(LauncherViewModelTest, RegionsFollowTheConfigurationSortedByCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto configuration = core::AppConfiguration::production();
+    auto configuration = launcher::AppConfiguration::production();
     configuration.vpnAllowedRegions = c.allowed;
     auto model = make(configuration);
     EXPECT_EQ(model->allowedRegions(), c.regions);
@@ -99,7 +99,7 @@ TEST_F(LauncherViewModelTest, RegionsFollowTheConfigurationSortedByCode) {
 }
 
 TEST_F(LauncherViewModelTest, WithoutVPNsTheSwitchStaysOff) {
-  auto configuration = core::AppConfiguration::production();
+  auto configuration = launcher::AppConfiguration::production();
   configuration.vpnConfigurations.clear();
   auto model = make(configuration);
   EXPECT_TRUE(model->availableVPNs().empty());
@@ -160,7 +160,7 @@ TEST_F(LauncherViewModelTest, PremiumIsRefusedWithoutRowsOrWithoutTheVPN) {
 }
 
 TEST_F(LauncherViewModelTest, PickersKeepTheChoiceValid) {
-  auto configuration = core::AppConfiguration::production();
+  auto configuration = launcher::AppConfiguration::production();
   configuration.vpnAllowedRegions = {{VPNType::vpn1, {R::us, R::ca}}};
   auto model = make(configuration);
   EXPECT_EQ(model->settings.get().selectedRegion, R::ca);
@@ -181,8 +181,8 @@ TEST_F(LauncherViewModelTest, PickersKeepTheChoiceValid) {
   model->selectVPN(VPNType::vpn1);
   EXPECT_EQ(model->settings.get().selectedRegion, R::ca);
 
-  model->setNumberOfTabs(core::LauncherTabPreset::ten);
-  EXPECT_EQ(model->settings.get().numberOfTabs, core::LauncherTabPreset::ten);
+  model->setNumberOfTabs(launcher::LauncherTabPreset::ten);
+  EXPECT_EQ(model->settings.get().numberOfTabs, launcher::LauncherTabPreset::ten);
 }
 
 TEST_F(LauncherViewModelTest, FollowsANewDefaultAddressUnlessTheUserTypedOne) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "core/AppConfiguration.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
+#include "launcher/AppConfiguration.h"
 #include "launcher/LauncherViewModel.h"
 #include "launcher/SettingsViewModel.h"
 
@@ -181,7 +181,7 @@ TEST_F(SettingsViewModelTest, SaveWritesInItsFixedOrderBeforeNotifyingAndReporti
 }
 
 TEST_F(SettingsViewModelTest, SavedStartPageReachesAnOpenLauncher) {
-  auto configuration = core::AppConfiguration::production();
+  auto configuration = launcher::AppConfiguration::production();
   class NoTemplates final : public proxy::ProxyPoolTemplateProviding {
    public:
     std::optional<proxy::ProxyPoolTemplate> templateForPool(const std::string&) override { return std::nullopt; }

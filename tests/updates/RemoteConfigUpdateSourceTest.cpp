@@ -4,8 +4,8 @@
 
 #include "TestSupport.h"
 #include "UpdatesFakes.h"
-#include "core/AppUpdateConfig.h"
 #include "core/RemoteConfigManager.h"
+#include "updates/AppUpdateConfig.h"
 #include "updates/AppUpdateCoordinator.h"
 #include "updates/AppUpdatePolicy.h"
 #include "updates/RemoteConfigUpdateSource.h"
@@ -45,6 +45,8 @@ class FakeRemoteConfigClient final : public core::RemoteConfigClient {
 
 class RemoteConfigUpdateSourceTest : public testing::TelemetryFixture {
  protected:
+  RemoteConfigUpdateSourceTest() { RemoteConfigUpdateSource::registerDefaults(manager); }
+
   std::map<std::string, core::RemoteValue> active;
   core::RemoteConfigManager manager{std::make_unique<FakeRemoteConfigClient>(active)};
   RemoteConfigUpdateSource source{manager};
@@ -56,9 +58,9 @@ TEST_F(RemoteConfigUpdateSourceTest, BuiltInConfigurationNeverBlocksThisVersion)
   EXPECT_EQ(AppUpdatePolicy::evaluate(source, {"3.8.0", 0}), UpdateDecision::none);
 
   // With the switch on as well, the default document's latest is the running version itself.
-  active[core::kForceUpdateEnabledKey] = true;
+  active[kForceUpdateEnabledKey] = true;
   EXPECT_EQ(AppUpdatePolicy::evaluate(manager), UpdateDecision::none);
-  auto fallback = RemoteConfigUpdateSource::targetsOf(core::AppUpdateConfig::fallback());
+  auto fallback = RemoteConfigUpdateSource::targetsOf(AppUpdateConfig::fallback());
   EXPECT_FALSE(AppUpdatePolicy::isBelow(RunningVersion::current(), fallback.minimumSupportedVersion,
                                         fallback.minimumSupportedBuildVersion));
 
@@ -71,7 +73,7 @@ TEST_F(RemoteConfigUpdateSourceTest, BuiltInConfigurationNeverBlocksThisVersion)
 }
 
 TEST_F(RemoteConfigUpdateSourceTest, ReadsTheDocumentAndTheSwitch) {
-  active[core::kAppUpdateConfigKey] = std::string(R"({"schemaVersion":1,"latestVersion":"3.9.1",
+  active[kAppUpdateConfigKey] = std::string(R"({"schemaVersion":1,"latestVersion":"3.9.1",
       "latestBuildVersion":391,"minimumSupportedVersion":"3.8.5","minimumSupportedBuildVersion":385,
       "optionalUpdateEnabled":true,"macOSDownloadURL":" HTTPS://tamberlyne.org/get "})");
   manager.fetchRemoteConfig();
@@ -79,7 +81,7 @@ TEST_F(RemoteConfigUpdateSourceTest, ReadsTheDocumentAndTheSwitch) {
   EXPECT_EQ(source.updateTargets(), (UpdateTargets{"3.8.5", 385, "3.9.1", 391, true}));
   EXPECT_FALSE(source.forceUpdateEnabled());
   EXPECT_EQ(AppUpdatePolicy::evaluate(source, {"3.8.5", 385}), UpdateDecision::optionalUpdate);
-  active[core::kForceUpdateEnabledKey] = true;
+  active[kForceUpdateEnabledKey] = true;
   EXPECT_TRUE(source.forceUpdateEnabled());
   EXPECT_EQ(AppUpdatePolicy::evaluate(source, {"3.8.5", 385}), UpdateDecision::forceLatest);
   EXPECT_EQ(AppUpdatePolicy::evaluate(source, {"3.8.0", 999}), UpdateDecision::belowMinimum);

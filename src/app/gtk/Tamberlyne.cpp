@@ -3,7 +3,6 @@
 #include "app/gtk/WindowManager.h"
 #include "browser/ActiveBrowserStateProvider.h"
 #include "chrome/MenuItemConfiguration.h"
-#include "core/AppConfiguration.h"
 #include "core/ApplicationTermination.h"
 #include "core/CrashReportingManager.h"
 #include "core/GLibMainLoop.h"
@@ -17,10 +16,13 @@
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
 #include "design/gtk/ThemeStyleProvider.h"
+#include "launcher/AppConfiguration.h"
 #include "proxy/PremiumProxyRepository.h"
+#include "proxy/RemoteProxyConfig.h"
 #include "updates/AppUpdateCoordinator.h"
 #include "updates/AppUpdatePolicy.h"
 #include "updates/ForceUpdateGate.h"
+#include "updates/RemoteConfigUpdateSource.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -59,7 +61,7 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   themeManager_ = std::make_unique<design::ThemeManager>(light, dark, *preferences_, appearanceHost_.get());
 
   // 5. The built-in configuration and the one session-slot allocator.
-  sessionManager_ = std::make_unique<browser::SessionManager>(core::AppConfiguration::production().maxBrowserTabs);
+  sessionManager_ = std::make_unique<browser::SessionManager>(launcher::AppConfiguration::production().maxBrowserTabs);
 
   // 6-8. The updater, started at once, with its delegate; the gate and the coordinator hold it weakly.
   updaterDelegate_ = std::make_unique<updates::AppUpdaterDelegate>();
@@ -72,7 +74,10 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   installActions();
 
   // 9. The remote-configuration client, with every default registered before the first fetch.
-  core::RemoteConfigManager::shared().registerDefault(core::kMenuConfigKey, chrome::menuConfigDefaultJSON());
+  auto& remoteConfig = core::RemoteConfigManager::shared();
+  remoteConfig.registerDefault(core::kMenuConfigKey, chrome::menuConfigDefaultJSON());
+  proxy::RemoteProxyConfig::registerDefaults(remoteConfig);
+  updates::RemoteConfigUpdateSource::registerDefaults(remoteConfig);
 
   startup_ = std::make_unique<AppStartup>(startupServices());
   startup_->start();
@@ -118,7 +123,7 @@ StartupServices Tamberlyne::startupServices() {
   };
   s.presentInitialWindow = [this] {
     themeManager_->applyAppearanceToAllWindows(themeManager_->mode.get());
-    WindowManager::shared().showLauncherWindow(*themeManager_, core::AppConfiguration::production());
+    WindowManager::shared().showLauncherWindow(*themeManager_, launcher::AppConfiguration::production());
   };
   return s;
 }

@@ -37,7 +37,7 @@ WindowManager& WindowManager::shared() {
 WindowManager::WindowManager() = default;
 WindowManager::~WindowManager() = default;
 
-void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const core::AppConfiguration&) {
+void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const launcher::AppConfiguration&) {
   if (launcherWC_) {
     launcherWC_->close();
     launcherBinding_.reset();
@@ -60,7 +60,7 @@ void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const
 }
 
 std::unique_ptr<proxy::AuthProxyProviding> WindowManager::proxyProvider(const proxy::ProxyType& type,
-                                                                        const core::AppConfiguration& configuration) {
+                                                                        const launcher::AppConfiguration& configuration) {
   return app::proxyProvider(type, configuration, sources_ ? sources_() : ProxyProviderSources::shared());
 }
 
@@ -71,7 +71,7 @@ browser::WebEngine& WindowManager::webEngine() {
 
 void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, design::ThemeManager& themeManager,
                                       browser::SessionManager& sessionManager,
-                                      const core::AppConfiguration& configuration) {
+                                      const launcher::AppConfiguration& configuration) {
   auto state = prepareBrowserWindow(request, webEngine(), sessionManager, configuration,
                                     sources_ ? sources_() : ProxyProviderSources::shared());
   if (!state) return;

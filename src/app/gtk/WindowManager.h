@@ -8,8 +8,8 @@
 #include "app/BrowserLaunch.h"
 #include "browser/SessionManager.h"
 #include "browser/WebEngine.h"
-#include "core/AppConfiguration.h"
 #include "core/gtk/TamberlyneWindowController.h"
+#include "launcher/AppConfiguration.h"
 #include "launcher/LaunchRequest.h"
 
 namespace tamberlyne::design {
@@ -38,14 +38,14 @@ class WindowManager {
   ~WindowManager();
 
   // Closes any launcher window and opens a new one.
-  void showLauncherWindow(design::ThemeManager& themeManager, const core::AppConfiguration& configuration);
+  void showLauncherWindow(design::ThemeManager& themeManager, const launcher::AppConfiguration& configuration);
   // The end of the launch road: a browser window for the request, or, for a proxied request without a provider,
   // an error line and the abort breadcrumb and nothing else.
   void openBrowserWindow(const launcher::LaunchRequest& request, design::ThemeManager& themeManager,
-                         browser::SessionManager& sessionManager, const core::AppConfiguration& configuration);
+                         browser::SessionManager& sessionManager, const launcher::AppConfiguration& configuration);
   // The provider a window of `type` would draw its proxies from (none for local and custom windows).
   std::unique_ptr<proxy::AuthProxyProviding> proxyProvider(const proxy::ProxyType& type,
-                                                           const core::AppConfiguration& configuration);
+                                                           const launcher::AppConfiguration& configuration);
   // Sets "open_window_count" to the visible application windows that are not dialogs.
   void reportOpenWindowCount();
 

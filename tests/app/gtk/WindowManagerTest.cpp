@@ -73,7 +73,7 @@ class WindowManagerTest : public ::testing::Test {
   design::gtk::GtkAppearanceHost appearanceHost;
   design::ThemeManager themeManager{light, dark, preferences, &appearanceHost};
   browser::SessionManager sessions{20};
-  core::AppConfiguration configuration = core::AppConfiguration::production();
+  launcher::AppConfiguration configuration = launcher::AppConfiguration::production();
   testing::RecordingAnalyticsClient analytics;
   testing::RecordingCrashReporter crashReporter;
   core::CrashReportingManager crashManager{crashReporter};

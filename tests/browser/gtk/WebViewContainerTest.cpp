@@ -29,7 +29,9 @@ class WebViewContainerTest : public testing::TelemetryFixture {
     state = BrowserWindowState::create(
         engine, sessions, std::move(pool),
         {.proxyType = proxied ? proxy::ProxyType::proxy(proxy::ProxySource::custom()) : proxy::ProxyType::local(),
-         .initialURL = *Url::parse("about:blank")});
+         .initialURL = *Url::parse("about:blank"),
+         .crashReporting = &crashManager,
+         .analytics = &analytics});
     return *state;
   }
   void host() {

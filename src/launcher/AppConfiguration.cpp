@@ -1,8 +1,8 @@
-#include "core/AppConfiguration.h"
+#include "launcher/AppConfiguration.h"
 
 #include "core/Logger.h"
 
-namespace tamberlyne::core {
+namespace tamberlyne::launcher {
 namespace {
 
 // A public page that shows the visitor's IP address: the first page shows which address the tab browses from.
@@ -12,7 +12,7 @@ AppConfiguration buildProduction() {
   AppConfiguration config;
   config.isUserAgentEnabled = true;
   config.defaultSearchAddress = kDefaultSearchAddress;
-  config.sessionIsolationMode = SessionIsolationMode::perTab;
+  config.sessionIsolationMode = browser::SessionIsolationMode::perTab;
   config.launcherTabPresets.assign(kAllLauncherTabPresets.begin(), kAllLauncherTabPresets.end());
   config.vpnConfigurations = {proxy::VPNConfiguration{"vpn1", "VPN 1", proxy::RemoteConfigPoolLayout{}}};
   for (std::int64_t count = 1; count <= 20; ++count) config.duplicateTabCounts.push_back(count);
@@ -31,4 +31,4 @@ AppConfiguration AppConfiguration::production() {
   return value;
 }
 
-}  // namespace tamberlyne::core
+}  // namespace tamberlyne::launcher

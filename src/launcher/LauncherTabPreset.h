@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace tamberlyne::core {
+namespace tamberlyne::launcher {
 
 // The tab counts a launch may ask for; the raw value is the number of tabs.
 enum class LauncherTabPreset : std::int64_t { one = 1, three = 3, five = 5, ten = 10, twenty = 20 };
@@ -19,4 +19,4 @@ inline std::optional<LauncherTabPreset> launcherTabPresetFromTabCount(std::int64
   return std::nullopt;
 }
 
-}  // namespace tamberlyne::core
+}  // namespace tamberlyne::launcher

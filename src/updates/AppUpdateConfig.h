@@ -7,7 +7,7 @@
 
 #include "core/Bundle.h"
 
-namespace tamberlyne::core {
+namespace tamberlyne::updates {
 
 // The maker's download page, used when the bundle names no manual download address.
 inline constexpr const char* kBuiltInDownloadPageURL = "https://tamberlyne.org/download-file";
@@ -27,8 +27,8 @@ struct AppUpdateConfig {
 
   // The registered default text and the fallback record: the running version and build, minimum "3.8.0" build 0,
   // no optional update, the bundle's download address (or the built-in page). Built anew from the bundle each call.
-  static std::string defaultJSON(const Bundle& bundle = Bundle::main());
-  static AppUpdateConfig fallback(const Bundle& bundle = Bundle::main());
+  static std::string defaultJSON(const core::Bundle& bundle = core::Bundle::main());
+  static AppUpdateConfig fallback(const core::Bundle& bundle = core::Bundle::main());
   static AppUpdateConfig decode(const nlohmann::json& document);  // throws DecodeFailure
 
   bool operator==(const AppUpdateConfig&) const = default;
@@ -36,6 +36,6 @@ struct AppUpdateConfig {
 
 // The bundle's "MACOS_MANUAL_DOWNLOAD_URL" with '"' removed from both ends, when it is text that parses as an
 // absolute address; none otherwise.
-std::optional<std::string> infoPlistManualDownloadURL(const Bundle& bundle = Bundle::main());
+std::optional<std::string> infoPlistManualDownloadURL(const core::Bundle& bundle = core::Bundle::main());
 
-}  // namespace tamberlyne::core
+}  // namespace tamberlyne::updates

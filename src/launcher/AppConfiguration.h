@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "core/LauncherTabPreset.h"
-#include "core/SessionIsolationMode.h"
+#include "browser/SessionIsolationMode.h"
+#include "launcher/LauncherTabPreset.h"
 #include "proxy/ProxyType.h"
 #include "proxy/VPNConfiguration.h"
 
-namespace tamberlyne::core {
+namespace tamberlyne::launcher {
 
 // The built-in configuration: what shapes a launch and a browser window and is neither remote nor a preference.
+// It lives with the launcher, its main reader, which hands it on to the windows it opens.
 struct AppConfiguration {
   bool isUserAgentEnabled = true;
   std::string defaultSearchAddress;
-  SessionIsolationMode sessionIsolationMode = SessionIsolationMode::perTab;
+  browser::SessionIsolationMode sessionIsolationMode = browser::SessionIsolationMode::perTab;
   std::vector<LauncherTabPreset> launcherTabPresets;
   std::vector<proxy::VPNConfiguration> vpnConfigurations;
   std::vector<std::int64_t> duplicateTabCounts;
@@ -28,4 +29,4 @@ struct AppConfiguration {
   bool operator==(const AppConfiguration&) const = default;
 };
 
-}  // namespace tamberlyne::core
+}  // namespace tamberlyne::launcher

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-namespace tamberlyne::core {
+namespace tamberlyne::browser {
 
 // How a browser window's tabs share website data and proxies: one session for the window, or one per tab.
 enum class SessionIsolationMode { perWindow, perTab };
@@ -11,4 +11,4 @@ constexpr std::string_view toString(SessionIsolationMode mode) {
   return mode == SessionIsolationMode::perWindow ? "perWindow" : "perTab";
 }
 
-}  // namespace tamberlyne::core
+}  // namespace tamberlyne::browser

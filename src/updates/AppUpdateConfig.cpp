@@ -1,15 +1,15 @@
-#include "core/AppUpdateConfig.h"
+#include "updates/AppUpdateConfig.h"
 
 #include "core/HttpTransport.h"
 #include "core/JsonObjectReader.h"
 
-namespace tamberlyne::core {
+namespace tamberlyne::updates {
 
-AppUpdateConfig AppUpdateConfig::fallback(const Bundle& bundle) {
+AppUpdateConfig AppUpdateConfig::fallback(const core::Bundle& bundle) {
   AppUpdateConfig config;
   config.schemaVersion = 1;
   config.latestVersion = bundle.appVersion();
-  config.latestBuildVersion = parseBuildNumber(bundle.buildNumber());
+  config.latestBuildVersion = core::parseBuildNumber(bundle.buildNumber());
   config.minimumSupportedVersion = kMinimumSupportedVersion;
   config.minimumSupportedBuildVersion = 0;
   config.optionalUpdateEnabled = false;
@@ -17,7 +17,7 @@ AppUpdateConfig AppUpdateConfig::fallback(const Bundle& bundle) {
   return config;
 }
 
-std::string AppUpdateConfig::defaultJSON(const Bundle& bundle) {
+std::string AppUpdateConfig::defaultJSON(const core::Bundle& bundle) {
   const auto config = fallback(bundle);
   // Written through the JSON writer, so a version or address with a quote still gives a valid document.
   nlohmann::ordered_json text;
@@ -32,7 +32,7 @@ std::string AppUpdateConfig::defaultJSON(const Bundle& bundle) {
 }
 
 AppUpdateConfig AppUpdateConfig::decode(const nlohmann::json& document) {
-  const JsonObjectReader root(document, "");
+  const core::JsonObjectReader root(document, "");
   AppUpdateConfig config;
   config.schemaVersion = root.requiredInt64("schemaVersion");
   config.latestVersion = root.requiredString("latestVersion");
@@ -44,7 +44,7 @@ AppUpdateConfig AppUpdateConfig::decode(const nlohmann::json& document) {
   return config;
 }
 
-std::optional<std::string> infoPlistManualDownloadURL(const Bundle& bundle) {
+std::optional<std::string> infoPlistManualDownloadURL(const core::Bundle& bundle) {
   const auto& dict = bundle.infoDictionary;
   if (!dict.is_object()) return std::nullopt;
   const auto it = dict.find("MACOS_MANUAL_DOWNLOAD_URL");
@@ -53,8 +53,8 @@ std::optional<std::string> infoPlistManualDownloadURL(const Bundle& bundle) {
   const auto first = text.find_first_not_of('"');
   if (first == std::string::npos) return std::nullopt;
   text = text.substr(first, text.find_last_not_of('"') - first + 1);
-  if (!parseUrlParts(text)) return std::nullopt;
+  if (!core::parseUrlParts(text)) return std::nullopt;
   return text;
 }
 
-}  // namespace tamberlyne::core
+}  // namespace tamberlyne::updates
