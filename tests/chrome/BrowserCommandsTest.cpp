@@ -57,6 +57,8 @@ class BrowserCommandsTest : public testing::TelemetryFixture {
   std::shared_ptr<BrowserWindowState> makeWindow(int tabs) {
     BrowserWindowState::Options options;
     options.initialURL = url("https://start.example/");
+    options.crashReporting = &crashManager;
+    options.analytics = &analytics;
     auto window = BrowserWindowState::create(engine, sessions, proxy::ProxyPoolService{}, options);
     for (int i = 0; i < tabs; ++i) window->addTab(url("https://tab" + std::to_string(i + 1) + ".example/"));
     return window;
