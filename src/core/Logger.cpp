@@ -53,6 +53,10 @@ std::string formatLogLine(std::string_view message, std::string_view file, std::
 
 void log(LogLevel level, std::string_view message, std::string_view file, std::int64_t line) {
   if (static_cast<std::uint8_t>(level) < static_cast<std::uint8_t>(LogLevel::error)) return;
+  // ccache with a base directory hands the compiler paths relative to the build folder ("../src/core/X.cpp"), and it
+  // does not tell the build's path maps apart, so a cached object may carry such a path.
+  while (file.starts_with("../")) file.remove_prefix(3);
+  if (file.starts_with("src/")) file.remove_prefix(4);
   const std::string text = formatLogLine(message, file, line);
   LogSink sink;
   {

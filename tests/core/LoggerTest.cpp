@@ -51,6 +51,20 @@ TEST(Logger, MacrosNameTheCallersFileRelativeToTheSourceTreeAndLine) {
   EXPECT_EQ(sink.lines(), std::vector<std::string>{"❌ [tests/core/LoggerTest.cpp:" + std::to_string(line) + "] kept"});
 }
 
+TEST(Logger, PositionsFromPathsRelativeToTheBuildFolderStartAtTheSourceTree) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"../src/core/X.cpp", "core/X.cpp"},
+      {"../../src/core/X.cpp", "core/X.cpp"},
+      {"../tests/core/Y.cpp", "tests/core/Y.cpp"},
+      {"core/X.cpp", "core/X.cpp"},
+  };
+  for (const auto& [file, shown] : cases) {
+    CapturingLogSink sink;
+    log(LogLevel::error, "m", file, 7);
+    EXPECT_EQ(sink.lines(), std::vector<std::string>{std::string("❌ [") + shown + ":7] m"}) << file;
+  }
+}
+
 TEST(Logger, LinesFromSeveralThreadsAllArrive) {
   CapturingLogSink sink;
   std::vector<std::thread> threads;
