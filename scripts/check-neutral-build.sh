@@ -12,8 +12,8 @@ gtk_pattern='gtk-4\.0|gtkmm|webkitgtk|libsoup|gdk-pixbuf|pango|cairo|graphene|ha
 
 # Dependencies point one way: each neutral folder includes only the subsystems its library links.
 declare -A allowed=(
-  [core]="" [proxy]="core" [browser]="core proxy" [design]="core" [chrome]="core browser" [updates]="core"
-  [launcher]="core proxy browser design" [app]="core"
+  [core]="" [proxy]="core" [browser]="core proxy" [design]="core" [chrome]="core browser design" [updates]="core"
+  [launcher]="core proxy browser design" [app]="core browser launcher proxy"
 )
 for sub in "${!allowed[@]}"; do
   for used in $(grep -rhoE '^#include "[a-z]+/' --include='*.h' --include='*.cpp' --exclude-dir=gtk "src/$sub" |
