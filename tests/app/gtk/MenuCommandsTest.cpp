@@ -91,7 +91,7 @@ class MenuCommandsTest : public ::testing::Test {
   design::gtk::GtkAppearanceHost appearanceHost;
   design::ThemeManager themeManager{light, dark, preferences, &appearanceHost};
   browser::SessionManager sessions{20};
-  core::AppConfiguration configuration = core::AppConfiguration::production();
+  launcher::AppConfiguration configuration = launcher::AppConfiguration::production();
   tt::RecordingAnalyticsClient analytics;
   tt::RecordingCrashReporter crashReporter;
   core::CrashReportingManager crashManager{crashReporter};

@@ -83,6 +83,8 @@ class ApplicationMenuTest : public ::testing::Test {
   std::shared_ptr<BrowserWindowState> showBrowserState(int tabs) {
     BrowserWindowState::Options options;
     options.initialURL = tt::url("https://start.example/");
+    options.crashReporting = &crashManager;
+    options.analytics = &analytics;
     auto state = BrowserWindowState::create(engine, sessions, proxy::ProxyPoolService{}, options);
     for (int i = 0; i < tabs; ++i) state->addTab(tt::url("https://tab" + std::to_string(i + 1) + ".example/"));
     provider.registerState(state);
@@ -101,6 +103,9 @@ class ApplicationMenuTest : public ::testing::Test {
     core::setMainLoop(&loop);
     return tt::startedTestApplication();
   }();
+  tt::RecordingAnalyticsClient analytics;
+  tt::RecordingCrashReporter crashReporter;
+  core::CrashReportingManager crashManager{crashReporter};
   tt::FakeWebEngine engine;
   browser::SessionManager sessions{20};
   browser::ActiveBrowserStateProvider provider;
