@@ -46,12 +46,16 @@ std::optional<Url> Url::parse(std::string_view text) {
   for (unsigned char c : text)
     if (!isUriCharacter(c)) return std::nullopt;
   std::string owned(text);
-  GError* error = nullptr;
-  GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &error);
+  GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr);
+  // Escapes of bytes that are no UTF-8 ("%E9" from a Latin-1 page, "%00") are valid in a URI, but GLib refuses to
+  // decode them; such a path, query or fragment is then kept as written. The host must still decode.
   if (uri == nullptr) {
-    g_clear_error(&error);
-    return std::nullopt;
+    uri = g_uri_parse(owned.c_str(),
+                      static_cast<GUriFlags>(G_URI_FLAGS_ENCODED_PATH | G_URI_FLAGS_ENCODED_QUERY |
+                                             G_URI_FLAGS_ENCODED_FRAGMENT),
+                      nullptr);
   }
+  if (uri == nullptr) return std::nullopt;
   Url url;
   url.text_ = std::move(owned);
   url.scheme_ = core::toLowerAscii(g_uri_get_scheme(uri));

@@ -30,6 +30,7 @@ TEST(AddressInputResolver, ResolvesTypedText) {
       {"grüße", kSearch + "gr%C3%BC%C3%9Fe"},
       {"a\tb.c", kSearch + "a%09b.c"},  // a tab is no space, but "https://a\tb.c" does not parse
       {"weather", kSearch + "weather"},
+      {"caf\xE9 menu", kSearch + "caf%E9%20menu"},  // bytes that are no UTF-8 still make a search
   };
   for (const auto& c : cases) {
     auto url = resolveAddressInput(c.input);

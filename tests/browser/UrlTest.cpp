@@ -29,6 +29,9 @@ TEST(Url, ParsesOrRefuses) {
       {"example.com", false, std::nullopt},
       {"", false, std::nullopt},
       {"http://[::1]:8080/", true, "::1"},
+      {"https://h.example/caf%E9?x=%FF#%00", true, "h.example"},  // escapes of bytes that are no UTF-8
+      {"https://%FF.example/", false, std::nullopt},
+      {"https://h.example/%zz", false, std::nullopt},
   };
   for (const auto& c : cases) {
     auto url = Url::parse(c.text);
@@ -39,6 +42,12 @@ TEST(Url, ParsesOrRefuses) {
   }
 }
 
+// A path is decoded when it is UTF-8, else kept as written.
+TEST(Url, PathIsDecodedWhenItCanBe) {
+  EXPECT_EQ(Url::parse("https://h.example/caf%C3%A9")->path(), "/caf\u00e9");
+  EXPECT_EQ(Url::parse("https://h.example/caf%E9")->path(), "/caf%E9");
+}
+
 // What the engine reports keeps characters a URI may not hold; they are encoded, everything else stays as it was.
 TEST(Url, ParsesTheEnginesAddresses) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
@@ -46,6 +55,7 @@ TEST(Url, ParsesTheEnginesAddresses) {
       {"https://x.example/p%7C?q=a%20b#f`", "https://x.example/p%7C?q=a%20b#f%60"},
       {"https://x.example/?off=100%&b=%zz%4", "https://x.example/?off=100%25&b=%25zz%254"},
       {"https://x.example/", "https://x.example/"},
+      {"https://x.example/caf%E9?q=%00", "https://x.example/caf%E9?q=%00"},
       {"about:blank", "about:blank"},
       {"", std::nullopt},
   };
