@@ -11,7 +11,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 tinyproxy fonts-dejavu-core
   adwaita-icon-theme librsvg2-common
+<<<<<<< HEAD
   libxtst-dev
+=======
+  clang libclang-rt-14-dev
+>>>>>>> 881376b (Fuzz targets for every reader of outside input, and the headless tests under the sanitizers)
 )
 
 missing=()

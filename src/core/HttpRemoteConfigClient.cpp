@@ -40,8 +40,8 @@ Values valuesOf(const nlohmann::json& object) {
 
 nlohmann::json toJson(const Values& values) {
   auto object = nlohmann::json::object();
-  for (const auto& [key, value] : values) {
-    std::visit([&](const auto& v) { object[key] = v; }, value);
+  for (const auto& entry : values) {
+    std::visit([&](const auto& v) { object[entry.first] = v; }, entry.second);
   }
   return object;
 }
