@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LauncherFakes.h"
 #include "TestSupport.h"
 #include "launcher/LauncherViewModel.h"
 
@@ -10,40 +11,9 @@ using proxy::RegionType;
 using proxy::VPNType;
 using R = RegionType;
 
-class FakePremiumProxies final : public PremiumProxySource {
- public:
-  bool hasPremiumProxies() const override { return hasRows; }
-  void refreshPremiumProxies(std::function<void()> done) override {
-    ++refreshes;
-    pending = std::move(done);
-  }
-  bool hasRows = false;
-  int refreshes = 0;
-  std::function<void()> pending;
-};
-
-class FakeRemoteConfig final : public RemoteConfigFetching {
- public:
-  void fetchRemoteConfig(std::function<void()> done) override {
-    ++fetches;
-    pending = std::move(done);
-  }
-  int fetches = 0;
-  std::function<void()> pending;
-};
-
-// The pool template of "vpn1", present or not.
-class FakeTemplates final : public proxy::ProxyPoolTemplateProviding {
- public:
-  std::optional<proxy::ProxyPoolTemplate> templateForPool(const std::string& name) override {
-    if (!hasPool || name != "vpn1") return std::nullopt;
-    proxy::ProxyPoolTemplate pool;
-    pool.hostTemplate = "{region}.pool.example";
-    pool.port = 8080;
-    return pool;
-  }
-  bool hasPool = true;
-};
+using fakes::FakePremiumProxies;
+using fakes::FakeRemoteConfig;
+using fakes::FakeTemplates;
 
 class LauncherViewModelTest : public testing::TelemetryFixture {
  protected:

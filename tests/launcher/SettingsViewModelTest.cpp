@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LauncherFakes.h"
 #include "TestSupport.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
@@ -182,19 +183,9 @@ TEST_F(SettingsViewModelTest, SaveWritesInItsFixedOrderBeforeNotifyingAndReporti
 
 TEST_F(SettingsViewModelTest, SavedStartPageReachesAnOpenLauncher) {
   auto configuration = launcher::AppConfiguration::production();
-  class NoTemplates final : public proxy::ProxyPoolTemplateProviding {
-   public:
-    std::optional<proxy::ProxyPoolTemplate> templateForPool(const std::string&) override { return std::nullopt; }
-  } templates;
-  class NoPremium final : public PremiumProxySource {
-   public:
-    bool hasPremiumProxies() const override { return false; }
-    void refreshPremiumProxies(std::function<void()> done) override { done(); }
-  } premium;
-  class NoFetch final : public RemoteConfigFetching {
-   public:
-    void fetchRemoteConfig(std::function<void()> done) override { done(); }
-  } remote;
+  fakes::FakeTemplates templates;
+  fakes::FakePremiumProxies premium;
+  fakes::FakeRemoteConfig remote;
   LauncherViewModel launcher("", configuration,
                              std::make_unique<proxy::VPNProvider>(configuration.vpnConfigurations, templates), premium,
                              remote);
