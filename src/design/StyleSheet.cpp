@@ -125,6 +125,11 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
   w.rule("button.tb-btn-secondary", "border-width: 1px;");
   w.rule("button.tb-btn-destructive", "border-radius: 0;");
   w.rule("button.tb-btn.tb-own-disabled", "opacity: 0.6;");
+  // A switch hosted in a button for focus and accessibility: the button itself draws nothing but the focus ring.
+  w.rule("button.tb-switch-button, button.tb-switch-button:hover, button.tb-switch-button:active, "
+         "button.tb-switch-button:disabled",
+         "padding: 0; min-width: 0; min-height: 0; background: none; border: none; box-shadow: none; "
+         "border-radius: 14px;");
 
   // Plain buttons: no bezel or background of their own; their content draws everything.
   w.rule("button.tb-plain-button, button.tb-plain-button:hover, button.tb-plain-button:active, "

@@ -9,6 +9,9 @@
 #include "design/StyleSheet.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/ThemeClassBinding.h"
+#include "launcher/LauncherForm.h"
+#include "launcher/gtk/LauncherRootView.h"
+#include "updates/ForceUpdateGate.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -37,21 +40,27 @@ WindowManager& WindowManager::shared() {
 WindowManager::WindowManager() = default;
 WindowManager::~WindowManager() = default;
 
-void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const launcher::AppConfiguration&) {
+void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const launcher::AppConfiguration& configuration) {
   if (launcherWC_) {
     launcherWC_->close();
-    launcherBinding_.reset();
     launcherWC_.reset();
   }
-  auto root = std::make_unique<Gtk::Box>(Gtk::Orientation::VERTICAL);
-  root->add_css_class("tb-launcher");
-  auto* title = Gtk::make_managed<Gtk::Label>("Tamberlyne");
-  title->set_vexpand(true);
-  root->append(*title);
+  auto launch = [this](const launcher::LaunchRequest& request) {
+    // The launcher window may close as a result: not from inside the button's own handler.
+    Glib::signal_idle().connect_once([this, request] {
+      if (onLaunchRequest) onLaunchRequest(request);
+    });
+  };
+  auto makeForm = [configuration, launch, this] {
+    return std::make_unique<launcher::LauncherForm>(configuration, launcherPreferences_, launch);
+  };
+  auto reportHeight = [this](double height) {
+    if (launcherWC_) launcherWC_->fitContentHeight(height);
+  };
+  auto root = std::make_unique<launcher::gtk::LauncherRootView>(themeManager, updates::ForceUpdateGate::shared(),
+                                                                makeForm, makeForceUpdateOverlay, reportHeight);
   launcherWC_ = std::make_unique<core::gtk::TamberlyneWindowController>(*root, 500, 530, false, 18);
-  launcherWC_->window()->add_css_class("tb-branded");
   launcherWC_->headerBar().add_css_class("tb-titlebar-clear");
-  launcherBinding_ = std::make_unique<design::gtk::ThemeClassBinding>(*launcherWC_->window(), themeManager);
   launcherRoot_ = std::move(root);
   if (onWindowCreated) onWindowCreated(*launcherWC_->window());
   launcherWC_->show();
@@ -101,8 +110,8 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
 
   if (launcherWC_) {
     launcherWC_->close();
-    launcherBinding_.reset();
     launcherWC_.reset();
+    launcherRoot_.reset();  // the form and its view model go with their window
   }
   browserWindows_.back()->controller->show();
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: browser window shown (proxyType=" +

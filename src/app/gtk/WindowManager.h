@@ -8,16 +8,14 @@
 #include "app/BrowserLaunch.h"
 #include "browser/SessionManager.h"
 #include "browser/WebEngine.h"
+#include "core/PreferencesStore.h"
 #include "core/gtk/TamberlyneWindowController.h"
 #include "launcher/AppConfiguration.h"
 #include "launcher/LaunchRequest.h"
 
 namespace tamberlyne::design {
 class ThemeManager;
-namespace gtk {
-class ThemeClassBinding;
 }
-}  // namespace tamberlyne::design
 
 namespace tamberlyne::browser::gtk {
 class BrowserRootView;
@@ -57,6 +55,10 @@ class WindowManager {
 
   // Called for every window a controller makes, so that closing the last one asks before quitting.
   std::function<void(Gtk::Window&)> onWindowCreated;
+  // Receives the launcher's "Launch", on idle after the button's handler returned.
+  std::function<void(const launcher::LaunchRequest&)> onLaunchRequest;
+  // Builds the forced-update overlay that replaces the launcher form while the gate is up.
+  std::function<Gtk::Widget*()> makeForceUpdateOverlay;
 
   // The engine that makes the tabs' web views: WebKitGTK unless replaced (tests trust their own certificates).
   browser::WebEngine& webEngine();
@@ -73,7 +75,7 @@ class WindowManager {
 
   std::unique_ptr<Gtk::Widget> launcherRoot_;
   std::unique_ptr<core::gtk::TamberlyneWindowController> launcherWC_;
-  std::unique_ptr<design::gtk::ThemeClassBinding> launcherBinding_;
+  core::UserDefaultsKeyValueStore launcherPreferences_;
   std::list<std::unique_ptr<BrowserWindow>> browserWindows_;
   std::shared_ptr<browser::WebEngine> webEngine_;
   std::function<ProxyProviderSources()> sources_;

@@ -1,0 +1,217 @@
+// The launcher window on real widgets: what the form shows for each state, the window following the form's height,
+// the forced-update overlay replacing the form, and screenshots in light and dark for review.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "LauncherFakes.h"
+#include "TestSupport.h"
+#include "GtkTestSupport.h"
+#include "WidgetImage.h"
+#include "core/gtk/TamberlyneWindowController.h"
+#include "design/TamberlyneDarkTheme.h"
+#include "design/TamberlyneLightTheme.h"
+#include "design/ThemeManager.h"
+#include "design/gtk/GtkAppearanceHost.h"
+#include "design/gtk/ThemeStyleProvider.h"
+#include "launcher/LauncherStartURLPreferences.h"
+#include "launcher/gtk/LauncherRootView.h"
+
+namespace tamberlyne::launcher::gtk {
+namespace {
+
+using design::AppearanceMode;
+
+// What a press of the button does, at once (activating a GTK button emits its click only after a short animation).
+void click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+class LauncherWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::ensureGtkWithSoftwareRenderer();
+    design::gtk::ThemeStyleProvider::install(design::TamberlyneLightTheme(), design::TamberlyneDarkTheme());
+  }
+
+  void open(AppearanceMode mode = AppearanceMode::light) {
+    themeStore.values["AppearanceMode"] = std::string(design::toString(mode));
+    themeManager = std::make_unique<design::ThemeManager>(std::make_shared<design::TamberlyneLightTheme>(),
+                                                          std::make_shared<design::TamberlyneDarkTheme>(), themeStore,
+                                                          &host);
+    themeManager->applyAppearanceToAllWindows(themeManager->mode.get());
+    auto makeForm = [this] {
+      const auto configuration = core::AppConfiguration::production();
+      LauncherForm::Sources sources{premium, remote,
+                                    std::make_unique<proxy::VPNProvider>(configuration.vpnConfigurations, templates)};
+      return std::make_unique<LauncherForm>(
+          configuration, preferences, [this](const LaunchRequest& request) { launched.push_back(request); },
+          std::move(sources));
+    };
+    auto makeOverlay = [] { return Gtk::make_managed<Gtk::Label>("Update required"); };
+    root = std::make_unique<LauncherRootView>(*themeManager, gate, makeForm, makeOverlay, [this](double height) {
+      reported.push_back(height);
+      controller->fitContentHeight(height);
+    });
+    controller = std::make_unique<core::gtk::TamberlyneWindowController>(*root, 500, 530, false, 18);
+    controller->headerBar().add_css_class("tb-titlebar-clear");
+    controller->show();
+    ASSERT_TRUE(testing::pumpUntil([&] { return window().get_mapped() && window().get_width() > 0; }));
+    settle();
+  }
+
+  Gtk::Window& window() { return *controller->window(); }
+  LauncherView& form() { return *root->form(); }
+  int windowHeight() {
+    int width = 0, height = 0;
+    window().get_default_size(width, height);
+    return height;
+  }
+  // Lets the form's height report and the window's resize go through, and the switches end their animation.
+  void settle() {
+    testing::pumpMainLoop();
+    if (root->form()) {
+      form().premiumSwitch().toggle().finishAnimation();
+      form().vpnSwitch().toggle().finishAnimation();
+    }
+    testing::pumpFrames(window());
+  }
+  void screenshot(const std::string& name) {
+    settle();
+    std::filesystem::create_directories(TB_SCREENSHOT_DIR);
+    const testing::WidgetImage image(window());
+    const std::string path = std::string(TB_SCREENSHOT_DIR) + "/" + name + ".png";
+    ASSERT_TRUE(image.savePng(path)) << path;
+  }
+
+  testing::MemoryKeyValueStore themeStore;
+  testing::MemoryKeyValueStore preferences;
+  design::gtk::GtkAppearanceHost host;
+  std::unique_ptr<design::ThemeManager> themeManager;
+  updates::ForceUpdateGate gate;
+  fakes::FakePremiumProxies premium;
+  fakes::FakeRemoteConfig remote;
+  fakes::FakeTemplates templates;
+  std::vector<LaunchRequest> launched;
+  std::vector<double> reported;
+  std::unique_ptr<LauncherRootView> root;
+  std::unique_ptr<core::gtk::TamberlyneWindowController> controller;
+};
+
+TEST_F(LauncherWindowTest, FreshLauncherInLightAndDark) {
+  for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    open(mode);
+    EXPECT_TRUE(window().has_css_class(mode == AppearanceMode::dark ? "tb-dark" : "tb-light"));
+    EXPECT_TRUE(window().has_css_class("tb-branded"));
+    // Appearing filled the empty address from the (empty) preferences and started one refresh.
+    EXPECT_EQ(form().addressField().text(), "about:blank");
+    EXPECT_EQ(premium.refreshes, mode == AppearanceMode::dark ? 2 : 1);
+    EXPECT_EQ(form().tabsPicker().selection(), core::LauncherTabPreset::one);
+    EXPECT_EQ(form().tabsPicker().options().size(), 5u);
+    EXPECT_FALSE(form().vpnSwitch().isOn());
+    EXPECT_FALSE(form().premiumSwitch().get_sensitive());
+    EXPECT_TRUE(form().vpnPicker()->isDisabled());
+    EXPECT_TRUE(form().regionPicker().isDisabled());
+    EXPECT_EQ(form().regionPicker().selection(), proxy::RegionType::uk);
+    EXPECT_FALSE(form().statusLine().get_visible());
+    EXPECT_FALSE(form().poolMissingText().get_visible());
+    EXPECT_FALSE(form().launchButton().isDisabled());
+    ASSERT_FALSE(reported.empty());
+    screenshot(std::string("launcher-") + std::string(design::toString(mode)));
+    root.reset();
+    controller.reset();
+  }
+}
+
+TEST_F(LauncherWindowTest, EditsReachTheViewModelAndLaunchHandsTheRequestOn) {
+  open();
+  form().addressField().entry().set_text("example.com");  // as typing does
+  EXPECT_EQ(form().form().viewModel().settings.get().address, "example.com");
+  click(form().vpnSwitch());
+  EXPECT_TRUE(form().vpnSwitch().isOn());
+  EXPECT_FALSE(form().regionPicker().isDisabled());
+  form().regionPicker().dropDown().set_selected(6);  // AU, CA, NL, NZ, UAE, UK, US
+  EXPECT_EQ(form().form().viewModel().settings.get().selectedRegion, proxy::RegionType::us);
+  form().tabsPicker().dropDown().set_selected(1);
+  click(form().launchButton());
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].address, "example.com");
+  EXPECT_EQ(launched[0].numberOfTabs, 3);
+  EXPECT_EQ(launched[0].proxyType,
+            proxy::ProxyType::proxy(proxy::ProxySource::builtIn(proxy::VPNType::vpn1, proxy::RegionType::us)));
+
+  // A blank address keeps "Launch" disabled.
+  form().addressField().entry().set_text("  ");
+  EXPECT_TRUE(form().launchButton().isDisabled());
+}
+
+TEST_F(LauncherWindowTest, VPNUnavailableTextGrowsTheWindowAndGoesWhenThePoolArrives) {
+  templates.hasPool = false;
+  open();
+  const int before = windowHeight();
+  click(form().vpnSwitch());
+  settle();
+  EXPECT_TRUE(form().poolMissingText().get_visible());
+  EXPECT_TRUE(form().launchButton().isDisabled());
+  const int grown = windowHeight();
+  EXPECT_GT(grown, before);
+  screenshot("launcher-vpn-unavailable");
+
+  // A remote-configuration fetch brings the pool: the text goes, the window shrinks back, "Launch" is enabled.
+  templates.hasPool = true;
+  remote.changed.emit();
+  settle();
+  EXPECT_FALSE(form().poolMissingText().get_visible());
+  EXPECT_FALSE(form().launchButton().isDisabled());
+  EXPECT_EQ(windowHeight(), before);
+}
+
+TEST_F(LauncherWindowTest, PremiumLoadingShowsTheSpinnerLineAndLocksTheSwitch) {
+  open();
+  click(form().vpnSwitch());
+  premium.publish(false, true);
+  settle();
+  EXPECT_TRUE(form().statusLine().get_visible());
+  EXPECT_TRUE(form().statusSpinner().get_visible());
+  EXPECT_EQ(form().statusText().get_text(), "Loading premium proxies…");
+  EXPECT_FALSE(form().premiumSwitch().get_sensitive());
+  screenshot("launcher-premium-loading");
+
+  // Loaded without rows: a refused switch shows the message, which goes as soon as rows arrive.
+  premium.publish(false, false);
+  EXPECT_TRUE(form().premiumSwitch().get_sensitive());
+  click(form().premiumSwitch());
+  EXPECT_FALSE(form().premiumSwitch().isOn());
+  EXPECT_EQ(form().statusText().get_text(), "No premium proxies are available.");
+  EXPECT_FALSE(form().statusSpinner().get_visible());
+  premium.publish(true, false);
+  EXPECT_FALSE(form().statusLine().get_visible());
+  click(form().premiumSwitch());
+  EXPECT_TRUE(form().premiumSwitch().isOn());
+  // Premium on: the pickers are locked, the premium switch can still go off.
+  EXPECT_TRUE(form().vpnPicker()->isDisabled());
+  EXPECT_TRUE(form().regionPicker().isDisabled());
+  EXPECT_TRUE(form().premiumSwitch().get_sensitive());
+}
+
+TEST_F(LauncherWindowTest, ForcedUpdateOverlayReplacesTheFormAndTheWindowKeepsItsSize) {
+  open();
+  const int height = windowHeight();
+  const auto reports = reported.size();
+  gate.isBlocking.set(true);
+  settle();
+  EXPECT_EQ(root->form(), nullptr);
+  ASSERT_NE(root->overlay(), nullptr);
+  EXPECT_EQ(root->overlay()->get_parent(), root.get());
+  EXPECT_EQ(windowHeight(), height);
+  EXPECT_EQ(reported.size(), reports);
+  // A start-page save no longer reaches a discarded form.
+  LauncherStartURLPreferences::didSave().emit({"https://new.example/", "about:blank"});
+}
+
+TEST_F(LauncherWindowTest, SavedStartPageReplacesAnUntouchedAddress) {
+  open();
+  LauncherStartURLPreferences::didSave().emit({"https://new.example/", "about:blank"});
+  EXPECT_EQ(form().addressField().text(), "https://new.example/");
+}
+
+}  // namespace
+}  // namespace tamberlyne::launcher::gtk
