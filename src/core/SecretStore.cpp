@@ -46,6 +46,14 @@ void LibsecretSecretStore::reportUnavailable(const char* what, const std::string
                "); premium proxies stay off until it runs");
 }
 
+bool LibsecretSecretStore::isAvailable() const {
+  GError* raw = nullptr;
+  std::unique_ptr<gchar, PasswordDeleter> password(
+      secret_password_lookup_sync(accountKeySchema(), nullptr, &raw, kKindAttribute, kKindValue, nullptr));
+  std::unique_ptr<GError, ErrorDeleter> error(raw);
+  return !error;
+}
+
 std::optional<std::string> LibsecretSecretStore::accountKey() const {
   GError* raw = nullptr;
   std::unique_ptr<gchar, PasswordDeleter> password(

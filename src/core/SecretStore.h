@@ -9,6 +9,8 @@ namespace tamberlyne::core {
 class SecretStore {
  public:
   virtual ~SecretStore() = default;
+  // Whether the store can be reached at all (a key need not be stored).
+  virtual bool isAvailable() const = 0;
   // The stored key, as stored; none when nothing is stored or the store cannot be reached.
   virtual std::optional<std::string> accountKey() const = 0;
   // Stores the key; an empty key removes it. False when the store cannot be reached.
@@ -23,6 +25,7 @@ class SecretStore {
 // D-Bus round trips; without a running Secret Service the key reads as none and one error line says why.
 class LibsecretSecretStore final : public SecretStore {
  public:
+  bool isAvailable() const override;
   std::optional<std::string> accountKey() const override;
   bool setAccountKey(const std::string& key) override;
 

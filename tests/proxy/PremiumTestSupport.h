@@ -15,12 +15,15 @@ namespace tamberlyne::testing {
 
 class MemorySecretStore final : public core::SecretStore {
  public:
+  bool isAvailable() const override { return available; }
   std::optional<std::string> accountKey() const override { return key; }
   bool setAccountKey(const std::string& value) override {
+    if (!available) return false;
     key = value.empty() ? std::nullopt : std::optional<std::string>(value);
     return true;
   }
   std::optional<std::string> key;
+  bool available = true;
 };
 
 // Forwards to a virtual loop and counts posts, so a test can wait for a worker's hand-off and then drain the loop.

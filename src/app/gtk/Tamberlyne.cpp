@@ -16,7 +16,7 @@
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
 #include "design/gtk/ThemeStyleProvider.h"
-#include "launcher/AppConfiguration.h"
+#include "launcher/PremiumProxySource.h"
 #include "proxy/PremiumProxyRepository.h"
 #include "proxy/RemoteProxyConfig.h"
 #include "updates/AppUpdateCoordinator.h"
@@ -72,6 +72,7 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   updates::ForceUpdateGate::shared().updaterController = updaterController_;
   updates::AppUpdateCoordinator::shared().updaterController = updaterController_;
   installActions();
+  installSettingsAction();
 
   // 9. The remote-configuration client, with every default registered before the first fetch.
   auto& remoteConfig = core::RemoteConfigManager::shared();
@@ -105,6 +106,18 @@ void Tamberlyne::installActions() {
       application_, chrome::gtk::ApplicationMenu::Services{browser::ActiveBrowserStateProvider::shared(),
                                                            *shortcutsFlag_, updaterController_, openExternalAddress});
   applicationMenu_->menuBar().applicationSection()->append("Quit", "app.quit");
+}
+
+// "Settings", Ctrl+,: one settings window, brought to the front when it is already open.
+void Tamberlyne::installSettingsAction() {
+  settingsWindow_ = std::make_unique<launcher::gtk::SettingsWindowPresenter>(launcher::gtk::SettingsServices{
+      *themeManager_, *preferences_, core::SecretStore::standard(),
+      [] { launcher::PremiumProxySource::shared().refreshPremiumProxies({}); }});
+  settingsWindow_->onWindowCreated = [this](Gtk::Window& window) { appDelegate_->watchWindow(window); };
+  auto settings = Gio::SimpleAction::create("settings");
+  settings->signal_activate().connect([this](const Glib::VariantBase&) { settingsWindow_->present(); });
+  application_->add_action(settings);
+  application_->set_accels_for_action("app.settings", {"<Primary>comma"});
 }
 
 StartupServices Tamberlyne::startupServices() {

@@ -10,6 +10,7 @@
 #include "core/gtk/AppDelegate.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/GtkAppearanceHost.h"
+#include "launcher/gtk/SettingsWindow.h"
 #include "updates/AppUpdaterDelegate.h"
 #include "updates/FeedUpdater.h"
 
@@ -28,6 +29,7 @@ class Tamberlyne {
 
  private:
   void installActions();
+  void installSettingsAction();
   StartupServices startupServices();
   void terminate();
 
@@ -42,6 +44,7 @@ class Tamberlyne {
   std::unique_ptr<chrome::RemoteShortcutsFlag> shortcutsFlag_;
   std::unique_ptr<chrome::gtk::ApplicationMenu> applicationMenu_;
   std::unique_ptr<AppStartup> startup_;
+  std::unique_ptr<launcher::gtk::SettingsWindowPresenter> settingsWindow_;
 };
 
 }  // namespace tamberlyne::app

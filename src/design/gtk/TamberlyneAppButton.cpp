@@ -95,6 +95,9 @@ TamberlyneAppButton::TamberlyneAppButton(const Glib::ustring& title, ButtonType 
       break;
   }
   set_valign(Gtk::Align::CENTER);
+  // Assistive technology names the button by its title (GTK names a button only by a label it set itself).
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY, label_->gobj(),
+                                 nullptr, -1);
   setDisabled(isDisabled);
   signal_clicked().connect([this] {
     if (!isDisabled_ && action_) action_();

@@ -2,12 +2,10 @@
 // the forced-update overlay replacing the form, and screenshots in light and dark for review.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "LauncherFakes.h"
 #include "TestSupport.h"
 #include "GtkTestSupport.h"
-#include "WidgetImage.h"
+#include "Screenshot.h"
 #include "core/gtk/TamberlyneWindowController.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
@@ -76,10 +74,7 @@ class LauncherWindowTest : public ::testing::Test {
   }
   void screenshot(const std::string& name) {
     settle();
-    std::filesystem::create_directories(TB_SCREENSHOT_DIR);
-    const testing::WidgetImage image(window());
-    const std::string path = std::string(TB_SCREENSHOT_DIR) + "/" + name + ".png";
-    ASSERT_TRUE(image.savePng(path)) << path;
+    saveScreenshot(window(), name);
   }
 
   testing::MemoryKeyValueStore themeStore;
