@@ -136,6 +136,7 @@ void HttpRemoteConfigClient::State::finish(const RemoteFetchResult& result) {
 HttpRemoteConfigClient::Options HttpRemoteConfigClient::defaultOptions() {
   Options options;
   options.url = ServicesConfig::current().remoteConfigURL;
+  options.allowLoopbackHttp = ServicesConfig::current().allowLoopbackHttp;
   options.cacheFile = cacheDirectory() / "remote-config.json";
   return options;
 }

@@ -95,8 +95,8 @@ std::optional<UrlParts> parseUrlParts(const std::string& url) {
 }
 
 bool isLoopbackHost(const std::string& host) {
-  if (host == "localhost" || host == "[::1]" || host == "::1") return true;
-  // Only a literal IPv4 address counts: a name such as "127.example.com" resolves wherever its owner likes.
+  if (host == "[::1]" || host == "::1") return true;
+  // Only a literal address counts: a name, even "localhost", resolves wherever the resolver says.
   in_addr address{};
   if (inet_pton(AF_INET, host.c_str(), &address) != 1) return false;
   return (ntohl(address.s_addr) >> 24) == 127;

@@ -72,6 +72,7 @@ struct UrlParts {
   bool operator==(const UrlParts&) const = default;
 };
 std::optional<UrlParts> parseUrlParts(const std::string& url);
+// Literal loopback addresses only (127.x.x.x, ::1); no name counts, not even "localhost".
 bool isLoopbackHost(const std::string& host);
 
 }  // namespace tamberlyne::core

@@ -61,6 +61,13 @@ ServicesConfig ServicesConfig::parse(const std::string& text, const std::string&
   for (const auto& field : fields) {
     if (std::find(off.begin(), off.end(), field.service) != off.end()) (config.*field.member).clear();
   }
+  if (auto it = json.find("allowLoopbackHttp"); it != json.end() && !it->is_null()) {
+    if (it->is_boolean()) {
+      config.allowLoopbackHttp = it->get<bool>();
+    } else {
+      TB_LOG_ERROR("Services: " + sourceName + " field \"allowLoopbackHttp\" is not true or false - https only");
+    }
+  }
   return config;
 }
 

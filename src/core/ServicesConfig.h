@@ -13,6 +13,9 @@ struct ServicesConfig {
   std::string premiumPayloadKey;  // 16 bytes, as text
   std::string premiumPayloadIV;   // 16 bytes, as text
   std::string telemetryUploadURL;
+  // Off unless the file says true: lets the service addresses use plain http to literal loopback addresses
+  // (the demo and the tests serve there). Off, every service address must be https.
+  bool allowLoopbackHttp = false;
 
   // Reads the user's file ($XDG_CONFIG_HOME/tamberlyne/services.json) when it exists, else the installed one.
   static ServicesConfig loadDefault();

@@ -17,7 +17,8 @@ PremiumProxyRepository::PremiumProxyRepository(ProxyService& service, core::Secr
 PremiumProxyRepository::~PremiumProxyRepository() { shutdown(); }
 
 PremiumProxyRepository& PremiumProxyRepository::shared() {
-  static ProxyService service(core::APIClient::shared(), core::ServicesConfig::current().premiumServiceBaseURL);
+  static ProxyService service(core::APIClient::shared(), core::ServicesConfig::current().premiumServiceBaseURL,
+                              core::ServicesConfig::current().allowLoopbackHttp);
   static PremiumProxyRepository repository(service, core::SecretStore::standard());
   return repository;
 }

@@ -32,10 +32,11 @@ std::string percentEncodeQueryComponent(std::string_view text) {
 }
 
 std::variant<core::HttpRequest, core::APIError> makePremiumProxiesRequest(const std::string& accountKey,
-                                                                          const std::string& serviceBaseURL) {
+                                                                          const std::string& serviceBaseURL,
+                                                                          bool allowLoopbackHttp) {
   const auto parts = core::parseUrlParts(serviceBaseURL);
   if (!parts || parts->host.empty()) return core::APIError::invalidURL;
-  const bool loopbackHttp = parts->scheme == "http" && core::isLoopbackHost(parts->host);
+  const bool loopbackHttp = allowLoopbackHttp && parts->scheme == "http" && core::isLoopbackHost(parts->host);
   if (parts->scheme != "https" && !loopbackHttp) return core::APIError::invalidURL;
 
   CurlUrlPtr url(curl_url());

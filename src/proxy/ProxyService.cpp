@@ -15,7 +15,7 @@ core::ServiceFailure logFailure(core::ServiceFailure failure) {
 
 std::variant<std::string, core::ServiceFailure> ProxyService::getPremiumProxies(const std::string& accountKey) const {
   TB_LOG_INFO("ProxyService: fetching premium proxies (GPP)");
-  auto built = makePremiumProxiesRequest(accountKey, serviceBaseURL_);
+  auto built = makePremiumProxiesRequest(accountKey, serviceBaseURL_, allowLoopbackHttp_);
   if (auto* error = std::get_if<core::APIError>(&built)) return logFailure(*error);
   const auto& request = std::get<core::HttpRequest>(built);
 

@@ -10,8 +10,9 @@ namespace tamberlyne::proxy {
 // repository runs it on a worker thread. Holds no mutable state.
 class ProxyService {
  public:
-  ProxyService(core::APIClient& client, std::string serviceBaseURL)
-      : client_(client), serviceBaseURL_(std::move(serviceBaseURL)) {}
+  // `allowLoopbackHttp`: the services file's switch for plain http to loopback.
+  ProxyService(core::APIClient& client, std::string serviceBaseURL, bool allowLoopbackHttp = false)
+      : client_(client), serviceBaseURL_(std::move(serviceBaseURL)), allowLoopbackHttp_(allowLoopbackHttp) {}
 
   // The body, or the failure of the step that failed: invalidURL, the transport error, or the status's APIError.
   std::variant<std::string, core::ServiceFailure> getPremiumProxies(const std::string& accountKey) const;
@@ -21,6 +22,7 @@ class ProxyService {
  private:
   core::APIClient& client_;
   const std::string serviceBaseURL_;
+  const bool allowLoopbackHttp_;
 };
 
 }  // namespace tamberlyne::proxy

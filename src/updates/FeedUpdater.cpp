@@ -32,6 +32,7 @@ FeedUpdater::FeedUpdater(UpdaterDelegate& delegate, std::shared_ptr<core::HttpTr
 std::shared_ptr<FeedUpdater> FeedUpdater::makeDefault(UpdaterDelegate& delegate) {
   FeedUpdaterOptions options;
   options.feedURL = core::ServicesConfig::current().updateFeedURL;
+  options.allowLoopbackHttp = core::ServicesConfig::current().allowLoopbackHttp;
   options.fallbackDownloadURL = updates::infoPlistManualDownloadURL().value_or(updates::kBuiltInDownloadPageURL);
   return std::make_shared<FeedUpdater>(delegate, std::make_shared<core::CurlHttpTransport>(), std::move(options));
 }

@@ -181,9 +181,9 @@ TEST(HttpTransport, RefusesPlainHttpExceptToLoopbackWhenAllowed) {
   }
 }
 
-TEST(HttpTransport, KnowsLoopbackHostsOnlyByLiteralAddressOrLocalhost) {
+TEST(HttpTransport, KnowsLoopbackHostsOnlyByLiteralAddress) {
   const std::pair<const char*, bool> cases[] = {
-      {"localhost", true}, {"127.0.0.1", true}, {"127.255.0.9", true}, {"[::1]", true},
+      {"localhost", false}, {"127.0.0.1", true}, {"127.255.0.9", true}, {"[::1]", true},
       {"127.example.com", false}, {"128.0.0.1", false}, {"localhost.example", false}, {"10.0.0.1", false},
       {"", false},
   };

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "core/HttpRemoteConfigClient.h"
 #include "core/Paths.h"
+#include "core/ServicesConfig.h"
 
 namespace tamberlyne::core {
 namespace {
@@ -46,6 +47,20 @@ class RemoteConfigClientTest : public testing::TelemetryFixture {
   std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(1'800'000'000s);
   testing::RemoteConfigTestServer server;
 };
+
+TEST(RemoteConfigClientOptions, PlainHttpToLoopbackOnlyWhenTheServicesFileSaysSo) {
+  const ServicesConfig saved = ServicesConfig::current();
+  for (const bool allowed : {false, true}) {
+    ServicesConfig config;
+    config.remoteConfigURL = "http://127.0.0.1:9/config";
+    config.allowLoopbackHttp = allowed;
+    ServicesConfig::setCurrent(config);
+    const auto options = HttpRemoteConfigClient::defaultOptions();
+    EXPECT_EQ(options.url, "http://127.0.0.1:9/config");
+    EXPECT_EQ(options.allowLoopbackHttp, allowed);
+  }
+  ServicesConfig::setCurrent(saved);
+}
 
 TEST_F(RemoteConfigClientTest, ServesRegisteredDefaultsBeforeAnyFetch) {
   auto client = makeClient();

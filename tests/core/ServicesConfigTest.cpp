@@ -27,6 +27,8 @@ TEST(ServicesConfig, ReadsTheFileAndSwitchesOffWhatIsBroken) {
   premiumOff.premiumServiceBaseURL = premiumOff.premiumPayloadKey = premiumOff.premiumPayloadIV = "";
   ServicesConfig remoteOff = kFull;
   remoteOff.remoteConfigURL = "";
+  ServicesConfig loopbackOn;
+  loopbackOn.allowLoopbackHttp = true;
   ServicesConfig onlyUpdates;
   onlyUpdates.updateFeedURL = kFull.updateFeedURL;
 
@@ -36,6 +38,8 @@ TEST(ServicesConfig, ReadsTheFileAndSwitchesOffWhatIsBroken) {
         "premiumPayloadIV":"fedcba9876543210","telemetryUploadURL":"https://telemetry.example/upload"})",
        kFull, {}},
       {"empty values and unknown fields", R"({"remoteConfigURL":"","other":5})", {}, {}},
+      {"plain http to loopback switched on", R"({"allowLoopbackHttp":true})", loopbackOn, {}},
+      {"the switch not a boolean", R"({"allowLoopbackHttp":"yes"})", {}, {"field \"allowLoopbackHttp\""}},
       {"missing and null fields", R"({"updateFeedURL":"https://updates.example/feed.json","remoteConfigURL":null})",
        onlyUpdates, {}},
       {"not JSON", R"({"remoteConfigURL": "https://rc.example/config",)", {}, {"is not a JSON object"}},

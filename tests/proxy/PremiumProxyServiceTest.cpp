@@ -34,7 +34,7 @@ class PremiumProxyServiceTest : public testing::TelemetryFixture {
   std::size_t posts = 0;
   core::CurlHttpTransport transport;
   core::APIClient client{transport};
-  ProxyService service{client, fake.baseURL() + "/api/?stale=1#top"};
+  ProxyService service{client, fake.baseURL() + "/api/?stale=1#top", true};
   testing::MemorySecretStore secrets;
   PremiumProxyRepository repository{service, secrets};
 };
@@ -107,9 +107,21 @@ TEST_F(PremiumProxyServiceTest, AnyFailureEmptiesTheList) {
 
 TEST_F(PremiumProxyServiceTest, OnlyHttpsLeavesTheMachine) {
   for (const std::string base : {"http://premium.example", "ftp://127.0.0.1", "", "not a url"}) {
-    EXPECT_EQ(std::get<core::APIError>(makePremiumProxiesRequest("k", base)), core::APIError::invalidURL) << base;
+    EXPECT_EQ(std::get<core::APIError>(makePremiumProxiesRequest("k", base, true)), core::APIError::invalidURL)
+        << base;
   }
-  const auto request = std::get<core::HttpRequest>(makePremiumProxiesRequest("k", "https://premium.example"));
+  // Plain http to loopback only with the services file's switch on, and never to a name.
+  const std::pair<std::string, bool> loopback[] = {
+      {"http://127.0.0.1:8080", false}, {"http://[::1]:8080", false}, {"http://localhost:8080", true}};
+  for (const auto& [base, refusedEvenWhenAllowed] : loopback) {
+    EXPECT_EQ(std::get<core::APIError>(makePremiumProxiesRequest("k", base, false)), core::APIError::invalidURL)
+        << base;
+    EXPECT_EQ(std::holds_alternative<core::APIError>(makePremiumProxiesRequest("k", base, true)),
+              refusedEvenWhenAllowed)
+        << base;
+  }
+  const auto request =
+      std::get<core::HttpRequest>(makePremiumProxiesRequest("k", "https://premium.example", true));
   EXPECT_FALSE(request.allowLoopbackHttp);
   EXPECT_TRUE(request.ignoreCache);
   EXPECT_EQ(request.timeout, std::chrono::seconds(60));
@@ -134,7 +146,7 @@ TEST(PremiumProxyRequest, BaseAddressesJoinTheHandlerPathOnce) {
       {"http://127.0.0.1:8080/x", "http://127.0.0.1:8080/x/License.ashx?"},
   };
   for (const auto& [base, prefix] : cases) {
-    const auto request = std::get<core::HttpRequest>(makePremiumProxiesRequest("K", base));
+    const auto request = std::get<core::HttpRequest>(makePremiumProxiesRequest("K", base, true));
     EXPECT_EQ(request.url, prefix + "MethodName=GPP&Key=K&RequestFrom=Mac") << base;
   }
   EXPECT_EQ(percentEncodeQueryComponent("AZaz09-._~ +&=/\n"), "AZaz09-._~%20%2B%26%3D%2F%0A");
