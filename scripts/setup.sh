@@ -11,11 +11,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 tinyproxy fonts-dejavu-core
   adwaita-icon-theme librsvg2-common
-<<<<<<< HEAD
   libxtst-dev
-=======
   clang libclang-rt-14-dev
->>>>>>> 881376b (Fuzz targets for every reader of outside input, and the headless tests under the sanitizers)
+  python3 python3-pyatspi at-spi2-core gnome-keyring
+)
+=======
+  python3 python3-pyatspi at-spi2-core gnome-keyring
+>>>>>>> 1e707a5 (Desktop entry and icon installed with the program; a demo on real proxies on loopback)
 )
 
 missing=()
