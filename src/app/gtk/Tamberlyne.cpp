@@ -62,6 +62,11 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
 
   // 5. The built-in configuration and the one session-slot allocator.
   sessionManager_ = std::make_unique<browser::SessionManager>(launcher::AppConfiguration::production().maxBrowserTabs);
+  // The launcher's "Launch" opens a browser window for its request.
+  WindowManager::shared().onLaunchRequest = [this](const launcher::LaunchRequest& request) {
+    WindowManager::shared().openBrowserWindow(request, *themeManager_, *sessionManager_,
+                                              launcher::AppConfiguration::production());
+  };
 
   // 6-8. The updater, started at once, with its delegate; the gate and the coordinator hold it weakly.
   updaterDelegate_ = std::make_unique<updates::AppUpdaterDelegate>();
@@ -92,6 +97,7 @@ Tamberlyne::~Tamberlyne() {
   updaterController_.reset();
   core::setApplicationTerminationHandler(nullptr);
   WindowManager::shared().onWindowCreated = nullptr;
+  WindowManager::shared().onLaunchRequest = nullptr;
 }
 
 void Tamberlyne::installActions() {
