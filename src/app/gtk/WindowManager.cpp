@@ -108,12 +108,14 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
   }
   browserWindows_.push_back(std::move(window));
 
+  // The browser window is up before the launcher goes, so the launcher is never the last window closing (which
+  // asks whether to quit).
+  browserWindows_.back()->controller->show();
   if (launcherWC_) {
     launcherWC_->close();
     launcherWC_.reset();
     launcherRoot_.reset();  // the form and its view model go with their window
   }
-  browserWindows_.back()->controller->show();
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: browser window shown (proxyType=" +
                                                       request.proxyType.connectionCategory() + ")");
   reportOpenWindowCount();

@@ -168,8 +168,27 @@ class MainRoadTest(ProgramCase):
                 with open(path, "rb") as content:
                     self.assertNotIn(demo_stack.ACCOUNT_KEY.encode(), content.read(), path)
 
+        # Premium off again: the launch takes the built-in pool.
+        click(premium)
+        wait_for("premium off: the pickers usable", lambda: is_sensitive(vpn_picker) and is_sensitive(region))
+
+        # Launch: the browser window shows a pill per tab, and the origin saw each tab through a different proxy.
+        click(launch)
+        browser = wait_for("the browser window", lambda: next(
+            (f for f in self.app if f is not None and find(f, "panel", "Tabs") is not None), None))
+        strip = find(browser, "panel", "Tabs")
+        wait_for("three pills named by their pages",
+                 lambda: len([b for b in find_all(strip, "push button") if b.name.startswith("127.0.2.")]) == 3)
+        sources = self.stack.seen()
+        self.assertEqual(len(sources), 3, sources)
+        self.assertEqual(len(set(sources)), 3, sources)
+        pool_sources = {demo_stack.source_address(n) for n in range(1, demo_stack.PROXIES + 1)}
+        self.assertTrue(set(sources) <= pool_sources, sources)  # never direct (127.0.0.1)
+        self.assertIsNone(find(self.app, "dialog"), "opening the browser window closes the launcher without asking")
+
         # Ctrl+Q asks; Quit ends the program and nothing it started stays running.
         started = [pid for pid, _ in children_of(self.program.pid)]
+        self.assertTrue(started, "the tabs' web processes")
         self.focus_launcher()
         press(ord("q"), with_control=True)
         alert = wait_for("the quit question",
