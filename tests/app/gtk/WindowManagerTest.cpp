@@ -2,6 +2,8 @@
 // the title bar's tab strip, selecting and closing tabs, the active window, and what a closed window gives back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GtkTestSupport.h"
 #include "TestSupport.h"
 #include "WidgetImage.h"
@@ -103,7 +105,10 @@ TEST_F(WindowManagerTest, LaunchOpensA1200By780WindowWithAPillPerTabInTheTitleBa
   EXPECT_EQ(state().tabs.get().size(), 3u);
   EXPECT_EQ(browser::ActiveBrowserStateProvider::shared().current.get().get(), &state());
   EXPECT_EQ(crashReporter.customValue("open_window_count"), nlohmann::json(1));
-  EXPECT_EQ(crashReporter.breadcrumbs.back(), "window_manager: browser window shown (proxyType=Local)");
+  // The launcher's own refresh, started when it appeared, may leave its breadcrumbs later.
+  const auto& crumbs = crashReporter.breadcrumbs;
+  EXPECT_NE(std::find(crumbs.begin(), crumbs.end(), "window_manager: browser window shown (proxyType=Local)"),
+            crumbs.end());
 
   ASSERT_EQ(strip().pills().size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
