@@ -20,6 +20,8 @@ ApplicationMenu::ApplicationMenu(Glib::RefPtr<Gtk::Application> application, Ser
   application_->set_menubar(menuBar_.model());
 }
 
-ApplicationMenu::~ApplicationMenu() { gtk_application_set_menubar(application_->gobj(), nullptr); }
+// The application keeps its own reference to the menu model. Unsetting it here crashed GTK when this runs from the
+// application's shutdown (quitting the program), so the model stays set; a new menu replaces it.
+ApplicationMenu::~ApplicationMenu() = default;
 
 }  // namespace tamberlyne::chrome::gtk
