@@ -124,6 +124,8 @@ void Tamberlyne::installSettingsAction() {
   settings->signal_activate().connect([this](const Glib::VariantBase&) { settingsWindow_->present(); });
   application_->add_action(settings);
   application_->set_accels_for_action("app.settings", {"<Primary>comma"});
+  // In the menu bar's application section, before Quit.
+  applicationMenu_->menuBar().applicationSection()->prepend("Settings", "app.settings");
 }
 
 StartupServices Tamberlyne::startupServices() {
