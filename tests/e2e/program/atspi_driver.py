@@ -6,6 +6,7 @@ import pyatspi
 KEY_RETURN = 0xFF0D
 KEY_DOWN = 0xFF54
 KEYCODE_CONTROL = 37  # Control_L in the X server's standard keymap (Xvfb)
+KEYCODE_SHIFT = 50  # Shift_L
 
 
 class Timeout(AssertionError):
@@ -86,9 +87,10 @@ def text_of(node):
     return t.getText(0, t.characterCount)
 
 
-def press(keysym, with_control=False):
-    if with_control:
-        pyatspi.Registry.generateKeyboardEvent(KEYCODE_CONTROL, None, pyatspi.KEY_PRESS)
+def press(keysym, with_control=False, with_shift=False):
+    held = ([KEYCODE_CONTROL] if with_control else []) + ([KEYCODE_SHIFT] if with_shift else [])
+    for code in held:
+        pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESS)
     pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
-    if with_control:
-        pyatspi.Registry.generateKeyboardEvent(KEYCODE_CONTROL, None, pyatspi.KEY_RELEASE)
+    for code in reversed(held):
+        pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_RELEASE)

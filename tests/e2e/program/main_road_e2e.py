@@ -179,12 +179,23 @@ class MainRoadTest(ProgramCase):
         strip = find(browser, "panel", "Tabs")
         wait_for("three pills named by their pages",
                  lambda: len([b for b in find_all(strip, "push button") if b.name.startswith("127.0.2.")]) == 3)
+        wait_for("three loads at the origin", lambda: len(self.stack.seen()) >= 3)
         sources = self.stack.seen()
         self.assertEqual(len(sources), 3, sources)
         self.assertEqual(len(set(sources)), 3, sources)
         pool_sources = {demo_stack.source_address(n) for n in range(1, demo_stack.PROXIES + 1)}
         self.assertTrue(set(sources) <= pool_sources, sources)  # never direct (127.0.0.1)
         self.assertIsNone(find(self.app, "dialog"), "opening the browser window closes the launcher without asking")
+
+        # Burn IP and Reload (Ctrl+Shift+B): the selected tab reloads through the next proxy, one not used before.
+        self.focus_launcher()  # the browser window now lies under the pointer
+        press(ord("B"), with_control=True, with_shift=True)
+        wait_for("the burned tab's reload", lambda: len(self.stack.seen()) == 4)
+        burned = self.stack.seen()[3]
+        self.assertNotIn(burned, sources)
+        self.assertIn(burned, pool_sources)
+        wait_for("the pill named by the new proxy",
+                 lambda: any(b.name == burned for b in find_all(strip, "push button")))
 
         # Ctrl+Q asks; Quit ends the program and nothing it started stays running.
         started = [pid for pid, _ in children_of(self.program.pid)]
