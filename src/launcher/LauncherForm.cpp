@@ -7,11 +7,11 @@
 
 namespace tamberlyne::launcher {
 
-LauncherForm::LauncherForm(core::AppConfiguration configuration, core::KeyValueStoring& preferences,
+LauncherForm::LauncherForm(AppConfiguration configuration, core::KeyValueStoring& preferences,
                            LaunchHandler launch)
     : LauncherForm(std::move(configuration), preferences, std::move(launch), Sources{}) {}
 
-LauncherForm::LauncherForm(core::AppConfiguration configuration, core::KeyValueStoring& preferences,
+LauncherForm::LauncherForm(AppConfiguration configuration, core::KeyValueStoring& preferences,
                            LaunchHandler launch, Sources sources)
     : configuration_(std::move(configuration)), preferences_(preferences), launch_(std::move(launch)),
       premiumProxies_(sources.premiumProxies),
@@ -33,11 +33,11 @@ LauncherForm::LauncherForm(core::AppConfiguration configuration, core::KeyValueS
 
 LauncherForm::~LauncherForm() = default;
 
-std::vector<core::LauncherTabPreset> LauncherForm::availableTabPresets(const core::AppConfiguration& configuration) {
-  std::vector<core::LauncherTabPreset> presets;
+std::vector<LauncherTabPreset> LauncherForm::availableTabPresets(const AppConfiguration& configuration) {
+  std::vector<LauncherTabPreset> presets;
   std::copy_if(configuration.launcherTabPresets.begin(), configuration.launcherTabPresets.end(),
                std::back_inserter(presets),
-               [&](auto preset) { return core::tabCount(preset) <= configuration.maxBrowserTabs; });
+               [&](auto preset) { return tabCount(preset) <= configuration.maxBrowserTabs; });
   return presets;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AppConfiguration.h"
+#include "launcher/AppConfiguration.h"
 #include "core/KeyValueStoring.h"
 #include "core/ScopedConnection.h"
 #include "launcher/LaunchRequest.h"
@@ -37,20 +37,20 @@ class LauncherForm {
   };
 
   // `preferences` is the store the start-page preferences are read from; `launch` receives every launch request.
-  LauncherForm(core::AppConfiguration configuration, core::KeyValueStoring& preferences, LaunchHandler launch,
+  LauncherForm(AppConfiguration configuration, core::KeyValueStoring& preferences, LaunchHandler launch,
                Sources sources);
-  LauncherForm(core::AppConfiguration configuration, core::KeyValueStoring& preferences, LaunchHandler launch);
+  LauncherForm(AppConfiguration configuration, core::KeyValueStoring& preferences, LaunchHandler launch);
   ~LauncherForm();
   LauncherForm(const LauncherForm&) = delete;
   LauncherForm& operator=(const LauncherForm&) = delete;
 
   LauncherViewModel& viewModel() { return *viewModel_; }
   const LauncherViewModel& viewModel() const { return *viewModel_; }
-  const core::AppConfiguration& configuration() const { return configuration_; }
+  const AppConfiguration& configuration() const { return configuration_; }
 
   // The configured presets, in their order, whose tab count is at most the configuration's tab maximum.
-  static std::vector<core::LauncherTabPreset> availableTabPresets(const core::AppConfiguration& configuration);
-  std::vector<core::LauncherTabPreset> availableTabPresets() const { return availableTabPresets(configuration_); }
+  static std::vector<LauncherTabPreset> availableTabPresets(const AppConfiguration& configuration);
+  std::vector<LauncherTabPreset> availableTabPresets() const { return availableTabPresets(configuration_); }
 
   bool isPremiumToggleDisabled() const;
   bool isVPNSwitchDisabled() const;
@@ -74,7 +74,7 @@ class LauncherForm {
  private:
   void onPremiumChanged();
 
-  core::AppConfiguration configuration_;
+  AppConfiguration configuration_;
   core::KeyValueStoring& preferences_;
   LaunchHandler launch_;
   PremiumProxySource& premiumProxies_;

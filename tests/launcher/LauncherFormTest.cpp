@@ -10,21 +10,20 @@
 namespace tamberlyne::launcher {
 namespace {
 
-using core::LauncherTabPreset;
 using P = LauncherTabPreset;
 using Kind = PremiumStatusLine::Kind;
 
 class LauncherFormTest : public testing::TelemetryFixture {
  protected:
-  std::unique_ptr<LauncherForm> make(core::AppConfiguration configuration = core::AppConfiguration::production()) {
+  std::unique_ptr<LauncherForm> make(AppConfiguration configuration = AppConfiguration::production()) {
     LauncherForm::Sources sources{premium, remote,
                                   std::make_unique<proxy::VPNProvider>(configuration.vpnConfigurations, templates)};
     return std::make_unique<LauncherForm>(
         configuration, preferences, [this](const LaunchRequest& request) { launched.push_back(request); },
         std::move(sources));
   }
-  static core::AppConfiguration withoutVPNs() {
-    auto configuration = core::AppConfiguration::production();
+  static AppConfiguration withoutVPNs() {
+    auto configuration = AppConfiguration::production();
     configuration.vpnConfigurations.clear();
     return configuration;
   }
@@ -50,7 +49,7 @@ TEST_F(LauncherFormTest, OffersTheConfiguredPresetsUpToTheTabMaximumInTheirOrder
       {{P::one, P::three}, 0, {}},
   };
   for (const auto& c : cases) {
-    auto configuration = core::AppConfiguration::production();
+    auto configuration = AppConfiguration::production();
     configuration.launcherTabPresets = c.configured;
     configuration.maxBrowserTabs = c.maxTabs;
     EXPECT_EQ(LauncherForm::availableTabPresets(configuration), c.offered) << "max " << c.maxTabs;
@@ -74,7 +73,7 @@ TEST_F(LauncherFormTest, PremiumSwitchEnablementFirstMatchWins) {
   for (const auto& c : cases) {
     premium.hasRows = true;
     premium.loading = false;
-    auto form = make(c.hasVPNs ? core::AppConfiguration::production() : withoutVPNs());
+    auto form = make(c.hasVPNs ? AppConfiguration::production() : withoutVPNs());
     form->viewModel().toggleVPN(c.vpnOn);
     form->viewModel().togglePremiumProxy(c.premiumOn);
     premium.publish(true, c.loading);
@@ -96,7 +95,7 @@ TEST_F(LauncherFormTest, PickersAndTheVPNSwitchFollowTheSwitches) {
   };
   for (const auto& c : cases) {
     premium.hasRows = true;
-    auto form = make(c.hasVPNs ? core::AppConfiguration::production() : withoutVPNs());
+    auto form = make(c.hasVPNs ? AppConfiguration::production() : withoutVPNs());
     form->viewModel().toggleVPN(c.vpnOn);
     form->viewModel().togglePremiumProxy(c.premiumOn);
     EXPECT_EQ(form->isVPNSwitchDisabled(), c.vpnSwitchDisabled) << c.name;
@@ -211,7 +210,7 @@ TEST_F(LauncherFormTest, LaunchHandsTheRequestOfTheCurrentSettingsOn) {
   form->viewModel().selectRegion(proxy::RegionType::us);
   form->launchBrowser();
   ASSERT_EQ(launched.size(), 1u);
-  EXPECT_EQ(launched[0], makeLaunchRequest(form->viewModel().settings.get(), core::AppConfiguration::production()));
+  EXPECT_EQ(launched[0], makeLaunchRequest(form->viewModel().settings.get(), AppConfiguration::production()));
   EXPECT_EQ(launched[0].numberOfTabs, 3);
   EXPECT_EQ(launched[0].proxyType,
             proxy::ProxyType::proxy(proxy::ProxySource::builtIn(proxy::VPNType::vpn1, proxy::RegionType::us)));

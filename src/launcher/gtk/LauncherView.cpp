@@ -104,13 +104,13 @@ Gtk::Widget& LauncherView::addressCard() {
   });
   content.append(address_);
 
-  tabs_ = Gtk::make_managed<design::gtk::TamberlyneMenuPicker<core::LauncherTabPreset>>(
-      form_->availableTabPresets(), [](const core::LauncherTabPreset& preset) {
-        return Glib::ustring(std::to_string(core::tabCount(preset)));
+  tabs_ = Gtk::make_managed<design::gtk::TamberlyneMenuPicker<LauncherTabPreset>>(
+      form_->availableTabPresets(), [](const LauncherTabPreset& preset) {
+        return Glib::ustring(std::to_string(tabCount(preset)));
       },
       kPickerWidth);
   setAccessibleName(tabs_->dropDown(), "No. of Tabs");
-  tabs_->signalSelected().connect([this](const core::LauncherTabPreset& preset) {
+  tabs_->signalSelected().connect([this](const LauncherTabPreset& preset) {
     form_->viewModel().setNumberOfTabs(preset);
     refresh();
   });

@@ -29,7 +29,7 @@ class LauncherView : public Gtk::Box {
 
   // The controls, for tests.
   LauncherSearchField& addressField() { return address_; }
-  design::gtk::TamberlyneMenuPicker<core::LauncherTabPreset>& tabsPicker() { return *tabs_; }
+  design::gtk::TamberlyneMenuPicker<LauncherTabPreset>& tabsPicker() { return *tabs_; }
   SwitchButton& premiumSwitch() { return premium_; }
   SwitchButton& vpnSwitch() { return vpn_; }
   design::gtk::TamberlyneMenuPicker<proxy::VPNType>* vpnPicker() { return vpnPicker_; }
@@ -49,7 +49,7 @@ class LauncherView : public Gtk::Box {
 
   std::unique_ptr<LauncherForm> form_;
   LauncherSearchField address_;
-  design::gtk::TamberlyneMenuPicker<core::LauncherTabPreset>* tabs_ = nullptr;
+  design::gtk::TamberlyneMenuPicker<LauncherTabPreset>* tabs_ = nullptr;
   SwitchButton premium_{"Premium Proxy"};
   SwitchButton vpn_{"VPN Status"};
   design::gtk::TamberlyneMenuPicker<proxy::VPNType>* vpnPicker_ = nullptr;  // none without VPNs

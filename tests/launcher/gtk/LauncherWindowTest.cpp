@@ -37,7 +37,7 @@ class LauncherWindowTest : public ::testing::Test {
                                                           &host);
     themeManager->applyAppearanceToAllWindows(themeManager->mode.get());
     auto makeForm = [this] {
-      const auto configuration = core::AppConfiguration::production();
+      const auto configuration = AppConfiguration::production();
       LauncherForm::Sources sources{premium, remote,
                                     std::make_unique<proxy::VPNProvider>(configuration.vpnConfigurations, templates)};
       return std::make_unique<LauncherForm>(
@@ -99,7 +99,7 @@ TEST_F(LauncherWindowTest, FreshLauncherInLightAndDark) {
     // Appearing filled the empty address from the (empty) preferences and started one refresh.
     EXPECT_EQ(form().addressField().text(), "about:blank");
     EXPECT_EQ(premium.refreshes, mode == AppearanceMode::dark ? 2 : 1);
-    EXPECT_EQ(form().tabsPicker().selection(), core::LauncherTabPreset::one);
+    EXPECT_EQ(form().tabsPicker().selection(), LauncherTabPreset::one);
     EXPECT_EQ(form().tabsPicker().options().size(), 5u);
     EXPECT_FALSE(form().vpnSwitch().isOn());
     EXPECT_FALSE(form().premiumSwitch().get_sensitive());
