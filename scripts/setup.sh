@@ -15,9 +15,6 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-pyatspi at-spi2-core gnome-keyring
 )
-=======
-  python3 python3-pyatspi at-spi2-core gnome-keyring
->>>>>>> 1e707a5 (Desktop entry and icon installed with the program; a demo on real proxies on loopback)
 )
 
 missing=()
