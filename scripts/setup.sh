@@ -15,7 +15,6 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-pyatspi at-spi2-core gnome-keyring
 )
-)
 
 missing=()
 for p in "${packages[@]}"; do
