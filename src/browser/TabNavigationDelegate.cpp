@@ -56,42 +56,29 @@ void TabNavigationDelegate::attach(WebView& view) {
   provisionalURL_.reset();
   load_.reset();
   closedByUs_.reset();
-  if (view_ != nullptr && view_ != &view) {
-    // The old view may still report while it is torn down: nothing of it reaches the tab any more.
-    view_->onLoadStarted = nullptr;
-    view_->onLoadRedirected = nullptr;
-    view_->onLoadCommitted = nullptr;
-    view_->onLoadFinished = nullptr;
-    view_->onProvisionalLoadFailed = nullptr;
-    view_->onLoadFailed = nullptr;
-    view_->onTitleChanged = nullptr;
-    view_->onURLChanged = nullptr;
-    view_->onFaviconChanged = nullptr;
-    view_->onWebProcessTerminated = nullptr;
-    view_->onNewWindowAction = nullptr;
-    view_->onCreateWebViewRequest = nullptr;
-    view_->onMainResourceResponse = nullptr;
-    view_->onAuthenticationChallenge = nullptr;
-  }
+  // The old view may still report while it is torn down: nothing of it reaches the tab any more.
+  if (view_ != nullptr && view_ != &view) view_->setCallbacks({});
   view_ = &view;
-  view.onLoadStarted = [this](NavigationId id, std::optional<Url> url) { didStartProvisionalNavigation(id, url); };
-  view.onLoadRedirected = [this](NavigationId id) { didRedirect(id); };
-  view.onLoadCommitted = [this](NavigationId id) { didCommit(id); };
-  view.onLoadFinished = [this](NavigationId id) { didFinish(id); };
-  view.onProvisionalLoadFailed = [this](NavigationId id, const NavigationError& e) {
-    didFailProvisionalNavigation(id, e);
-  };
-  view.onLoadFailed = [this](NavigationId id, const NavigationError& e) { didFail(id, e); };
-  view.onTitleChanged = [this] { titleChanged(); };
-  view.onURLChanged = [this] { urlChanged(); };
-  view.onFaviconChanged = [this](std::shared_ptr<const PngBytes> icon) { faviconChanged(std::move(icon)); };
-  view.onWebProcessTerminated = [this](WebProcessTerminationReason) { webProcessTerminated(); };
-  view.onNewWindowAction = [this](const NavigationAction& a) { return decideNewWindowPolicy(a); };
-  view.onCreateWebViewRequest = [this](const NavigationAction& a) { handleCreateWebViewRequest(a); };
-  view.onMainResourceResponse = [this](NavigationId id, const MainResourceResponse& r) {
-    return decideMainResourceResponse(id, r);
-  };
-  view.onAuthenticationChallenge = [this](const AuthChallenge& c) { return handleAuthenticationChallenge(c); };
+  view.setCallbacks({
+      .onLoadStarted = [this](NavigationId id, std::optional<Url> url) { didStartProvisionalNavigation(id, url); },
+      .onLoadRedirected = [this](NavigationId id) { didRedirect(id); },
+      .onLoadCommitted = [this](NavigationId id) { didCommit(id); },
+      .onLoadFinished = [this](NavigationId id) { didFinish(id); },
+      .onProvisionalLoadFailed = [this](NavigationId id, const NavigationError& e) {
+        didFailProvisionalNavigation(id, e);
+      },
+      .onLoadFailed = [this](NavigationId id, const NavigationError& e) { didFail(id, e); },
+      .onTitleChanged = [this] { titleChanged(); },
+      .onURLChanged = [this] { urlChanged(); },
+      .onFaviconChanged = [this](std::shared_ptr<const PngBytes> icon) { faviconChanged(std::move(icon)); },
+      .onWebProcessTerminated = [this](WebProcessTerminationReason) { webProcessTerminated(); },
+      .onNewWindowAction = [this](const NavigationAction& a) { return decideNewWindowPolicy(a); },
+      .onCreateWebViewRequest = [this](const NavigationAction& a) { handleCreateWebViewRequest(a); },
+      .onMainResourceResponse = [this](NavigationId id, const MainResourceResponse& r) {
+        return decideMainResourceResponse(id, r);
+      },
+      .onAuthenticationChallenge = [this](const AuthChallenge& c) { return handleAuthenticationChallenge(c); },
+  });
 }
 
 void TabNavigationDelegate::post(std::function<void(TabNavigationDelegate&, TabModel&)> job) {

@@ -77,11 +77,34 @@ struct SnapshotResult {
   std::string description;  // when failed
 };
 
+// What a web view reports, always on the main loop, and the decisions it asks for, answered synchronously (without
+// a handler the engine's default applies).
+struct WebViewCallbacks {
+  // Reports. Load events of one navigation come in order: started, redirected*, committed, finished; or started,
+  // redirected*, [committed,] failed. The adapter does not report the "finished" that follows a failure.
+  std::function<void(NavigationId, std::optional<Url> urlAtStart)> onLoadStarted;
+  std::function<void(NavigationId)> onLoadRedirected;
+  std::function<void(NavigationId)> onLoadCommitted;
+  std::function<void(NavigationId)> onLoadFinished;
+  std::function<void(NavigationId, const NavigationError&)> onProvisionalLoadFailed;  // before commit
+  std::function<void(NavigationId, const NavigationError&)> onLoadFailed;             // after commit
+  std::function<void()> onTitleChanged;
+  std::function<void()> onURLChanged;
+  std::function<void(std::shared_ptr<const PngBytes>)> onFaviconChanged;  // fetched through the view's own session
+  std::function<void(WebProcessTerminationReason)> onWebProcessTerminated;
+
+  // Decisions.
+  std::function<PolicyAnswer(const NavigationAction&)> onNewWindowAction;  // a target-less navigation
+  std::function<void(const NavigationAction&)> onCreateWebViewRequest;     // the engine asks for a new view: never made
+  std::function<PolicyAnswer(NavigationId, const MainResourceResponse&)> onMainResourceResponse;
+  std::function<AuthAnswer(const AuthChallenge&)> onAuthenticationChallenge;
+};
+
 // One page view of one tab, over one website data store; made by a WebEngine. A tab owns its view; a burn makes a
 // new view and drops the old one, whose callbacks then never fire again (the adapter disconnects in its destructor).
 //
-// The view only translates: the commands go to the engine, and the engine's reports come out through the on*
-// callbacks below, always on the main loop. Every decision (new windows, proxy credentials, the load time-out,
+// The view only translates: the commands go to the engine, and the engine's reports come out through its
+// callbacks. Every decision (new windows, proxy credentials, the load time-out,
 // failure classification) is taken by the tab's TabNavigationDelegate.
 class WebView {
  public:
@@ -103,24 +126,13 @@ class WebView {
   virtual void setZoomLevel(double level) = 0;
   virtual void snapshot(std::function<void(SnapshotResult)> completion) = 0;
 
-  // Reports. Load events of one navigation come in order: started, redirected*, committed, finished; or started,
-  // redirected*, [committed,] failed. The adapter does not report the "finished" that follows a failure.
-  std::function<void(NavigationId, std::optional<Url> urlAtStart)> onLoadStarted;
-  std::function<void(NavigationId)> onLoadRedirected;
-  std::function<void(NavigationId)> onLoadCommitted;
-  std::function<void(NavigationId)> onLoadFinished;
-  std::function<void(NavigationId, const NavigationError&)> onProvisionalLoadFailed;  // before commit
-  std::function<void(NavigationId, const NavigationError&)> onLoadFailed;             // after commit
-  std::function<void()> onTitleChanged;
-  std::function<void()> onURLChanged;
-  std::function<void(std::shared_ptr<const PngBytes>)> onFaviconChanged;  // fetched through the view's own session
-  std::function<void(WebProcessTerminationReason)> onWebProcessTerminated;
+  // What the view reports and asks goes to one listener at a time, handed over as a whole: a new set replaces every
+  // callback at once, and an empty set silences the view.
+  void setCallbacks(WebViewCallbacks callbacks) { callbacks_ = std::move(callbacks); }
+  const WebViewCallbacks& callbacks() const { return callbacks_; }
 
-  // Decisions, answered synchronously. Without a handler the engine's default applies.
-  std::function<PolicyAnswer(const NavigationAction&)> onNewWindowAction;  // a target-less navigation
-  std::function<void(const NavigationAction&)> onCreateWebViewRequest;     // the engine asks for a new view: never made
-  std::function<PolicyAnswer(NavigationId, const MainResourceResponse&)> onMainResourceResponse;
-  std::function<AuthAnswer(const AuthChallenge&)> onAuthenticationChallenge;
+ private:
+  WebViewCallbacks callbacks_;
 };
 
 }  // namespace tamberlyne::browser

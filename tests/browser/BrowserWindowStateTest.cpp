@@ -305,7 +305,7 @@ TEST_F(BrowserWindowStateTest, ReloadAllReloadsOrRetriesTheFailedAddress) {
 TEST_F(BrowserWindowStateTest, PageOpenedWindowsBecomeTabsOfTheirWindow) {
   auto window = makeWindow(false);
   window->addTab();
-  engine.lastView()->onCreateWebViewRequest({url("https://popup.example/"), false, true});
+  engine.lastView()->callbacks().onCreateWebViewRequest({url("https://popup.example/"), false, true});
   loop.runUntilIdle();
   EXPECT_EQ(tabAddresses(*window), (std::vector<std::string>{"about:blank", "https://popup.example/"}));
 }
@@ -391,7 +391,7 @@ TEST_F(BrowserWindowStateTest, SlotsAndProxiesAreNeverLeaked) {
       case 6: window->selectTab(static_cast<std::int64_t>(random() % 6)); break;
       case 7:
         if (!tabs.empty())
-          tabs[random() % tabs.size()]->webView().onCreateWebViewRequest({url("https://p.example/"), false, true});
+          tabs[random() % tabs.size()]->webView().callbacks().onCreateWebViewRequest({url("https://p.example/"), false, true});
         break;
       case 8: if (random() % 10 == 0) window.reset(); break;
     }

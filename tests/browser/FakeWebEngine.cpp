@@ -24,38 +24,38 @@ browser::NavigationId FakeWebView::start(std::optional<std::string> urlAtStart) 
   lastNavigation = browser::NavigationId{lastNavigation.value + 1};
   std::optional<browser::Url> url;
   if (urlAtStart) url = browser::Url::parse(*urlAtStart);
-  if (onLoadStarted) onLoadStarted(lastNavigation, url);
+  if (callbacks().onLoadStarted) callbacks().onLoadStarted(lastNavigation, url);
   return lastNavigation;
 }
 
 void FakeWebView::commit(std::optional<browser::NavigationId> id) {
-  if (onLoadCommitted) onLoadCommitted(pick(id));
+  if (callbacks().onLoadCommitted) callbacks().onLoadCommitted(pick(id));
 }
 
 void FakeWebView::finish(std::optional<browser::NavigationId> id) {
-  if (onLoadFinished) onLoadFinished(pick(id));
+  if (callbacks().onLoadFinished) callbacks().onLoadFinished(pick(id));
 }
 
 void FakeWebView::failProvisional(const browser::NavigationError& error, std::optional<browser::NavigationId> id) {
-  if (onProvisionalLoadFailed) onProvisionalLoadFailed(pick(id), error);
+  if (callbacks().onProvisionalLoadFailed) callbacks().onProvisionalLoadFailed(pick(id), error);
 }
 
 void FakeWebView::failAfterCommit(const browser::NavigationError& error, std::optional<browser::NavigationId> id) {
-  if (onLoadFailed) onLoadFailed(pick(id), error);
+  if (callbacks().onLoadFailed) callbacks().onLoadFailed(pick(id), error);
 }
 
 void FakeWebView::redirect(std::optional<browser::NavigationId> id) {
-  if (onLoadRedirected) onLoadRedirected(pick(id));
+  if (callbacks().onLoadRedirected) callbacks().onLoadRedirected(pick(id));
 }
 
 void FakeWebView::setURL(const std::optional<std::string>& text) {
   currentURL = text ? browser::Url::parse(*text) : std::nullopt;
-  if (onURLChanged) onURLChanged();
+  if (callbacks().onURLChanged) callbacks().onURLChanged();
 }
 
 void FakeWebView::setTitle(const std::optional<std::string>& text) {
   currentTitle = text;
-  if (onTitleChanged) onTitleChanged();
+  if (callbacks().onTitleChanged) callbacks().onTitleChanged();
 }
 
 FakeWebEngine::~FakeWebEngine() { std::erase(engines(), this); }

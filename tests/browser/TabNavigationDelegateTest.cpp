@@ -209,7 +209,7 @@ TEST_F(TabNavigationDelegateTest, NoChallengeIsEverAnsweredWithCredentials) {
   for (const auto& c : cases) {
     makeTab(c.proxiedTab);
     view().start();
-    EXPECT_EQ(view().onAuthenticationChallenge(c.challenge), c.answer) << c.name;
+    EXPECT_EQ(view().callbacks().onAuthenticationChallenge(c.challenge), c.answer) << c.name;
   }
 }
 
@@ -240,9 +240,9 @@ TEST_F(TabNavigationDelegateTest, ProxyChallengeOrderings) {
     view().commit();
     view().finish();
     loop.runUntilIdle();
-    for (const auto& challenge : c.beforeStart) EXPECT_EQ(view().onAuthenticationChallenge(challenge), AuthAnswer::cancel);
+    for (const auto& challenge : c.beforeStart) EXPECT_EQ(view().callbacks().onAuthenticationChallenge(challenge), AuthAnswer::cancel);
     view().start("https://site.example/");
-    for (const auto& challenge : c.duringLoad) EXPECT_EQ(view().onAuthenticationChallenge(challenge), AuthAnswer::cancel);
+    for (const auto& challenge : c.duringLoad) EXPECT_EQ(view().callbacks().onAuthenticationChallenge(challenge), AuthAnswer::cancel);
     view().failProvisional(c.end);
     loop.runUntilIdle();
     EXPECT_EQ(tab->showsErrorPage(), c.failure.has_value()) << c.name;
@@ -278,7 +278,7 @@ TEST_F(TabNavigationDelegateTest, TheProxyPathsRefusalsAreProxyFailures) {
   for (const auto& c : cases) {
     makeTab(true);
     auto id = view().start(c.response.url.absoluteString());
-    EXPECT_EQ(view().onMainResourceResponse(id, c.response), c.answer) << c.name;
+    EXPECT_EQ(view().callbacks().onMainResourceResponse(id, c.response), c.answer) << c.name;
     if (c.answer == PolicyAnswer::allow) continue;
     view().failProvisional(engineError("WebKitPolicyError", 102));
     loop.runUntilIdle();
@@ -289,8 +289,8 @@ TEST_F(TabNavigationDelegateTest, TheProxyPathsRefusalsAreProxyFailures) {
 
   makeTab(false);  // a local tab has no proxy path
   auto id = view().start("https://site.example/");
-  EXPECT_EQ(view().onMainResourceResponse(id, {url("https://site.example/"), 407, 0, ""}), PolicyAnswer::allow);
-  EXPECT_EQ(view().onMainResourceResponse(id, {url("http://site.example/"), 502, 4, "tamberlyne-relay; error=x"}),
+  EXPECT_EQ(view().callbacks().onMainResourceResponse(id, {url("https://site.example/"), 407, 0, ""}), PolicyAnswer::allow);
+  EXPECT_EQ(view().callbacks().onMainResourceResponse(id, {url("http://site.example/"), 502, 4, "tamberlyne-relay; error=x"}),
             PolicyAnswer::allow);
 }
 
@@ -366,11 +366,11 @@ TEST_F(TabNavigationDelegateTest, NewWindowRequests) {
   const NavigationAction other{url("https://b.example/"), false, true};
   const NavigationAction fileURL{url("file:///etc/passwd"), false, true};
 
-  EXPECT_EQ(view().onNewWindowAction(targeted), PolicyAnswer::allow);
-  EXPECT_EQ(view().onNewWindowAction(noURL), PolicyAnswer::allow);
-  EXPECT_EQ(view().onNewWindowAction(checkout), PolicyAnswer::ignore);
-  EXPECT_EQ(view().onNewWindowAction(other), PolicyAnswer::ignore);
-  EXPECT_EQ(view().onNewWindowAction(fileURL), PolicyAnswer::ignore);
+  EXPECT_EQ(view().callbacks().onNewWindowAction(targeted), PolicyAnswer::allow);
+  EXPECT_EQ(view().callbacks().onNewWindowAction(noURL), PolicyAnswer::allow);
+  EXPECT_EQ(view().callbacks().onNewWindowAction(checkout), PolicyAnswer::ignore);
+  EXPECT_EQ(view().callbacks().onNewWindowAction(other), PolicyAnswer::ignore);
+  EXPECT_EQ(view().callbacks().onNewWindowAction(fileURL), PolicyAnswer::ignore);
   EXPECT_TRUE(opened.empty());  // nothing happens inside the engine's callback
   const auto loadsBefore = view().loads.size();
   loop.runUntilIdle();
@@ -379,15 +379,15 @@ TEST_F(TabNavigationDelegateTest, NewWindowRequests) {
   EXPECT_EQ(view().loads.back(), url("https://WWW.TicketMaster.com/CHECKOUT/1"));
 
   opened.clear();
-  view().onCreateWebViewRequest(targeted);
-  view().onCreateWebViewRequest(noURL);
-  view().onCreateWebViewRequest(fileURL);
-  view().onCreateWebViewRequest({url("about:blank"), false, true});
+  view().callbacks().onCreateWebViewRequest(targeted);
+  view().callbacks().onCreateWebViewRequest(noURL);
+  view().callbacks().onCreateWebViewRequest(fileURL);
+  view().callbacks().onCreateWebViewRequest({url("about:blank"), false, true});
   loop.runUntilIdle();
   EXPECT_EQ(opened, std::vector<Url>{url("about:blank")});
 
   delegate().setOnOpenInNewTab(nullptr);
-  EXPECT_EQ(view().onNewWindowAction(other), PolicyAnswer::allow);
+  EXPECT_EQ(view().callbacks().onNewWindowAction(other), PolicyAnswer::allow);
 }
 
 TEST_F(TabNavigationDelegateTest, CheckoutRule) {
@@ -402,7 +402,7 @@ TEST_F(TabNavigationDelegateTest, CheckoutRule) {
 
 TEST_F(TabNavigationDelegateTest, TerminatedWebContentIsReportedOnce) {
   makeTab(false, "https://typed.example/");
-  view().onWebProcessTerminated(WebProcessTerminationReason::crashed);
+  view().callbacks().onWebProcessTerminated(WebProcessTerminationReason::crashed);
   loop.runUntilIdle();
   const std::string expected =
       "WKWebView WebContent process terminated for tab " + tab->id().toString() + " at https://typed.example/";
@@ -416,10 +416,10 @@ TEST_F(TabNavigationDelegateTest, TerminatedWebContentIsReportedOnce) {
 TEST_F(TabNavigationDelegateTest, FaviconComesFromTheViewAndIsNeverCleared) {
   makeTab();
   auto icon = std::make_shared<const PngBytes>(PngBytes{0x89, 'P'});
-  view().onFaviconChanged(icon);
+  view().callbacks().onFaviconChanged(icon);
   loop.runUntilIdle();
   EXPECT_EQ(tab->favicon.get(), icon);
-  view().onFaviconChanged(nullptr);
+  view().callbacks().onFaviconChanged(nullptr);
   view().start();
   view().commit();
   view().finish();

@@ -23,17 +23,15 @@ void askWithNativeDialog(GtkWindow* parent, const std::string& proposedName,
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
   gtk_file_chooser_set_create_folders(chooser, TRUE);
-  GtkFileFilter* png = gtk_file_filter_new();
+  g_autoptr(GtkFileFilter) png = gtk_file_filter_new();
   gtk_file_filter_set_name(png, "PNG image");
   gtk_file_filter_add_mime_type(png, "image/png");
   gtk_file_filter_add_suffix(png, "png");
   gtk_file_chooser_add_filter(chooser, png);  // takes its own reference
-  g_object_unref(png);
   const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
   if (desktop && g_file_test(desktop, G_FILE_TEST_IS_DIR)) {
-    GFile* folder = g_file_new_for_path(desktop);
+    g_autoptr(GFile) folder = g_file_new_for_path(desktop);
     gtk_file_chooser_set_current_folder(chooser, folder, nullptr);
-    g_object_unref(folder);
   }
   auto* call = new DialogCall{core::GObjectPtr<GtkFileChooserNative>::adopt(dialog), std::move(answer)};
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, DialogCall* c) {
@@ -41,13 +39,9 @@ void askWithNativeDialog(GtkWindow* parent, const std::string& proposedName,
                      g_signal_handlers_disconnect_by_data(native, c);
                      std::optional<std::filesystem::path> chosen;
                      if (response == GTK_RESPONSE_ACCEPT) {
-                       if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native))) {
-                         if (char* path = g_file_get_path(file)) {
-                           chosen = std::filesystem::path(path);
-                           g_free(path);
-                         }
-                         g_object_unref(file);
-                       }
+                       g_autoptr(GFile) file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native));
+                       g_autofree char* path = file ? g_file_get_path(file) : nullptr;
+                       if (path) chosen = std::filesystem::path(path);
                      }
                      owned->answer(std::move(chosen));
                    }),
@@ -56,11 +50,9 @@ void askWithNativeDialog(GtkWindow* parent, const std::string& proposedName,
 }
 
 void openFolder(const std::filesystem::path& path) {
-  GFile* folder = g_file_new_for_path(path.parent_path().c_str());
-  char* uri = g_file_get_uri(folder);
+  g_autoptr(GFile) folder = g_file_new_for_path(path.parent_path().c_str());
+  g_autofree char* uri = g_file_get_uri(folder);
   g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
-  g_free(uri);
-  g_object_unref(folder);
 }
 
 }  // namespace
@@ -73,9 +65,8 @@ ScreenshotSaver ScreenshotSaver::forWindow(GtkWindow* parent) {
   auto weakParent = std::make_shared<GWeakRef>();
   g_weak_ref_init(weakParent.get(), parent);
   auto ask = [weakParent](const std::string& name, std::function<void(std::optional<std::filesystem::path>)> answer) {
-    auto* window = static_cast<GtkWindow*>(g_weak_ref_get(weakParent.get()));
-    askWithNativeDialog(window, name, std::move(answer));
-    if (window) g_object_unref(window);
+    auto window = core::GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(g_weak_ref_get(weakParent.get())));
+    askWithNativeDialog(window.get(), name, std::move(answer));
   };
   return ScreenshotSaver(std::move(ask), writeFileInOnePiece, revealInFileManager);
 }
@@ -100,25 +91,20 @@ BrowserWindowState::ScreenshotSaver ScreenshotSaver::asSaver() const {
 }
 
 std::optional<std::string> writeFileInOnePiece(const std::filesystem::path& path, const PngBytes& bytes) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  GError* error = nullptr;
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  g_autoptr(GError) error = nullptr;
   const gboolean written =
       g_file_replace_contents(file, reinterpret_cast<const char*>(bytes.data()), bytes.size(), nullptr, FALSE,
                               G_FILE_CREATE_NONE, nullptr, nullptr, &error);
-  g_object_unref(file);
   if (written) return std::nullopt;
-  std::string description = error ? error->message : "unknown error";
-  g_clear_error(&error);
-  return description;
+  return std::string(error ? error->message : "unknown error");
 }
 
 void revealInFileManager(const std::filesystem::path& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  char* uri = g_file_get_uri(file);
-  g_object_unref(file);
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  g_autofree char* uri = g_file_get_uri(file);
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) {
-    g_free(uri);
     openFolder(path);
     return;
   }
@@ -129,18 +115,12 @@ void revealInFileManager(const std::filesystem::path& path) {
       "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::filesystem::path> revealed(static_cast<std::filesystem::path*>(data));
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        if (reply) {
-          g_variant_unref(reply);
-          return;
-        }
-        g_clear_error(&error);
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply) return;
         openFolder(*revealed);  // no file manager on the bus: at least open the folder
       },
       folderPath);
-  g_free(uri);
-  g_object_unref(bus);
 }
 
 }  // namespace tamberlyne::browser::gtk

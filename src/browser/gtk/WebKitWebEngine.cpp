@@ -15,9 +15,9 @@ void closeDefaultSession() {
   WebKitNetworkSession* session = webkit_network_session_get_default();
   if (!session) return;
   const char* const noIgnoredHosts[] = {nullptr};
-  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new("http://127.0.0.1:9", noIgnoredHosts);
+  g_autoptr(WebKitNetworkProxySettings) settings =
+      webkit_network_proxy_settings_new("http://127.0.0.1:9", noIgnoredHosts);
   webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-  webkit_network_proxy_settings_free(settings);
 }
 
 }  // namespace

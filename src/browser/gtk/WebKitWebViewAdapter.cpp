@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include "browser/gtk/TexturePng.h"
+
 namespace tamberlyne::browser::gtk {
 namespace {
 
@@ -45,31 +47,24 @@ struct SnapshotCall {
 
 void finishSnapshot(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<SnapshotCall> call(static_cast<SnapshotCall*>(data));
-  GError* error = nullptr;
-  GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkTexture) texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
   if (error) {
-    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    SnapshotResult failure{SnapshotResult::Status::failed, {}, error->message};
-    g_error_free(error);
-    if (!cancelled) call->completion(std::move(failure));  // cancelled: the view is gone, nobody waits
+    // Cancelled: the view is gone, nobody waits.
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+      call->completion({SnapshotResult::Status::failed, {}, error->message});
     return;
   }
   if (!texture) {
     call->completion({SnapshotResult::Status::noImage, {}, {}});
     return;
   }
-  GBytes* png = gdk_texture_save_to_png_bytes(texture);
-  g_object_unref(texture);
-  if (!png || g_bytes_get_size(png) == 0) {
-    if (png) g_bytes_unref(png);
+  PngBytes png = pngBytesOf(texture);
+  if (png.empty()) {
     call->completion({SnapshotResult::Status::encodingFailed, {}, {}});
     return;
   }
-  gsize size = 0;
-  const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(png, &size));
-  SnapshotResult ok{SnapshotResult::Status::ok, PngBytes(bytes, bytes + size), {}};
-  g_bytes_unref(png);
-  call->completion(std::move(ok));
+  call->completion({SnapshotResult::Status::ok, std::move(png), {}});
 }
 
 }  // namespace
@@ -90,11 +85,10 @@ NavigationAction navigationActionFrom(WebKitNavigationAction* action) {
 WebKitWebViewAdapter::WebKitWebViewAdapter(std::shared_ptr<WebKitWebsiteDataStore> store,
                                            const WebViewOptions& options)
     : store_(std::move(store)), cancellable_(core::GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
-  WebKitSettings* settings = makeSettings(options);
+  g_autoptr(WebKitSettings) settings = makeSettings(options);
   // The session is construct-only: the view can never load anything outside its store.
   view_ = core::GObjectPtr<WebKitWebView>::adoptFloating(WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", store_->session(), "settings", settings, nullptr)));
-  g_object_unref(settings);
   const GdkRGBA transparent{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_.get(), &transparent);
 
@@ -123,9 +117,8 @@ WebKitWebViewAdapter::~WebKitWebViewAdapter() {
 }
 
 void WebKitWebViewAdapter::load(const Url& url) {
-  WebKitURIRequest* request = webkit_uri_request_new(url.absoluteString().c_str());
+  g_autoptr(WebKitURIRequest) request = webkit_uri_request_new(url.absoluteString().c_str());
   webkit_web_view_load_request(view_.get(), request);
-  g_object_unref(request);
 }
 
 void WebKitWebViewAdapter::reload() { webkit_web_view_reload(view_.get()); }
@@ -174,18 +167,18 @@ void WebKitWebViewAdapter::handleLoadChanged(WebKitWebView*, WebKitLoadEvent eve
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       self->startNavigation();
-      if (self->onLoadStarted) self->onLoadStarted(self->navigation_, self->url());
+      if (self->callbacks().onLoadStarted) self->callbacks().onLoadStarted(self->navigation_, self->url());
       break;
     case WEBKIT_LOAD_REDIRECTED:
-      if (self->onLoadRedirected) self->onLoadRedirected(id);
+      if (self->callbacks().onLoadRedirected) self->callbacks().onLoadRedirected(id);
       break;
     case WEBKIT_LOAD_COMMITTED:
       self->committed_ = true;
-      if (self->onLoadCommitted) self->onLoadCommitted(id);
+      if (self->callbacks().onLoadCommitted) self->callbacks().onLoadCommitted(id);
       break;
     case WEBKIT_LOAD_FINISHED:
       // WebKit finishes every failed load too; the tab has already heard of the failure.
-      if (!self->failed_ && self->onLoadFinished) self->onLoadFinished(id);
+      if (!self->failed_ && self->callbacks().onLoadFinished) self->callbacks().onLoadFinished(id);
       break;
   }
 }
@@ -200,7 +193,7 @@ gboolean WebKitWebViewAdapter::handleLoadFailed(WebKitWebView*, WebKitLoadEvent,
   }
   const NavigationError reported{quarkText(error ? error->domain : 0), error ? error->code : 0,
                                  error && error->message ? error->message : "", std::move(failing), nullptr};
-  const auto& report = self->committed_ ? self->onLoadFailed : self->onProvisionalLoadFailed;
+  const auto& report = self->committed_ ? self->callbacks().onLoadFailed : self->callbacks().onProvisionalLoadFailed;
   if (report) report(self->navigation_, reported);
   return TRUE;  // never WebKit's own error page: the tab shows ours
 }
@@ -216,7 +209,7 @@ gboolean WebKitWebViewAdapter::handleAuthenticate(WebKitWebView*, WebKitAuthenti
   const AuthChallenge challenge{static_cast<bool>(webkit_authentication_request_is_for_proxy(request)),
                                 static_cast<bool>(webkit_authentication_request_is_retry(request)), host ? host : "",
                                 static_cast<std::uint16_t>(webkit_authentication_request_get_port(request))};
-  const AuthAnswer answer = self->onAuthenticationChallenge ? self->onAuthenticationChallenge(challenge)
+  const AuthAnswer answer = self->callbacks().onAuthenticationChallenge ? self->callbacks().onAuthenticationChallenge(challenge)
                                                             : AuthAnswer::defaultHandling;
   switch (answer) {
     case AuthAnswer::cancel:
@@ -243,10 +236,10 @@ gboolean WebKitWebViewAdapter::handleDecidePolicy(WebKitWebView*, WebKitPolicyDe
 }
 
 gboolean WebKitWebViewAdapter::decideNewWindow(WebKitNavigationPolicyDecision* decision) {
-  if (!onNewWindowAction) return FALSE;
+  if (!callbacks().onNewWindowAction) return FALSE;
   const NavigationAction action =
       navigationActionFrom(webkit_navigation_policy_decision_get_navigation_action(decision));
-  if (onNewWindowAction(action) == PolicyAnswer::ignore)
+  if (callbacks().onNewWindowAction(action) == PolicyAnswer::ignore)
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   else
     webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
@@ -254,7 +247,7 @@ gboolean WebKitWebViewAdapter::decideNewWindow(WebKitNavigationPolicyDecision* d
 }
 
 gboolean WebKitWebViewAdapter::decideResponse(WebKitResponsePolicyDecision* decision) {
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision) || !onMainResourceResponse) return FALSE;
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision) || !callbacks().onMainResourceResponse) return FALSE;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   const char* uri = webkit_uri_response_get_uri(response);
   const std::optional<Url> url = uri ? Url::parseEngineAddress(uri) : std::nullopt;
@@ -263,38 +256,33 @@ gboolean WebKitWebViewAdapter::decideResponse(WebKitResponsePolicyDecision* deci
   const char* proxyStatus = headers ? soup_message_headers_get_one(headers, "Proxy-Status") : nullptr;
   const MainResourceResponse seen{*url, static_cast<int>(webkit_uri_response_get_status_code(response)),
                                   headerCount(response), proxyStatus ? proxyStatus : ""};
-  if (onMainResourceResponse(navigation_, seen) == PolicyAnswer::allow) return FALSE;  // WebKit's default
+  if (callbacks().onMainResourceResponse(navigation_, seen) == PolicyAnswer::allow) return FALSE;  // WebKit's default
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   return TRUE;
 }
 
 GtkWidget* WebKitWebViewAdapter::handleCreate(WebKitWebView*, WebKitNavigationAction* action,
                                               WebKitWebViewAdapter* self) {
-  if (self->onCreateWebViewRequest) self->onCreateWebViewRequest(navigationActionFrom(action));
+  if (self->callbacks().onCreateWebViewRequest) self->callbacks().onCreateWebViewRequest(navigationActionFrom(action));
   return nullptr;  // never a WebKit-made view: a page's window becomes a tab of its own, with its own store
 }
 
 void WebKitWebViewAdapter::handleNotify(WebKitWebView*, GParamSpec* property, WebKitWebViewAdapter* self) {
   const std::string_view name = g_param_spec_get_name(property);
   if (name == "title") {
-    if (self->onTitleChanged) self->onTitleChanged();
+    if (self->callbacks().onTitleChanged) self->callbacks().onTitleChanged();
   } else if (name == "uri") {
-    if (self->onURLChanged) self->onURLChanged();
+    if (self->callbacks().onURLChanged) self->callbacks().onURLChanged();
   } else if (name == "favicon") {
     self->reportFavicon();
   }
 }
 
 void WebKitWebViewAdapter::reportFavicon() {
-  GdkTexture* texture = webkit_web_view_get_favicon(view_.get());
-  if (!texture || !onFaviconChanged) return;  // a navigation never clears the icon
-  GBytes* png = gdk_texture_save_to_png_bytes(texture);
-  if (!png) return;
-  gsize size = 0;
-  const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(png, &size));
-  auto image = std::make_shared<const PngBytes>(bytes, bytes + size);
-  g_bytes_unref(png);
-  if (!image->empty()) onFaviconChanged(std::move(image));
+  GdkTexture* texture = webkit_web_view_get_favicon(view_.get());  // the view's own reference
+  if (!texture || !callbacks().onFaviconChanged) return;  // a navigation never clears the icon
+  auto image = std::make_shared<const PngBytes>(pngBytesOf(texture));
+  if (!image->empty()) callbacks().onFaviconChanged(std::move(image));
 }
 
 gboolean WebKitWebViewAdapter::handleScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitWebViewAdapter*) {
@@ -307,16 +295,16 @@ gboolean WebKitWebViewAdapter::handleScriptDialog(WebKitWebView*, WebKitScriptDi
 
 void WebKitWebViewAdapter::handleWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                                       WebKitWebViewAdapter* self) {
-  if (!self->onWebProcessTerminated) return;
+  if (!self->callbacks().onWebProcessTerminated) return;
   switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
-      self->onWebProcessTerminated(WebProcessTerminationReason::crashed);
+      self->callbacks().onWebProcessTerminated(WebProcessTerminationReason::crashed);
       break;
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      self->onWebProcessTerminated(WebProcessTerminationReason::exceededMemoryLimit);
+      self->callbacks().onWebProcessTerminated(WebProcessTerminationReason::exceededMemoryLimit);
       break;
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      self->onWebProcessTerminated(WebProcessTerminationReason::terminatedByApi);
+      self->callbacks().onWebProcessTerminated(WebProcessTerminationReason::terminatedByApi);
       break;
   }
 }

@@ -23,9 +23,8 @@ WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optio
     // No ignored hosts: loopback and local names go through the proxy too, nothing is ever sent direct.
     const char* const noIgnoredHosts[] = {nullptr};
     const std::string uri = "http://127.0.0.1:" + std::to_string(relayEndpoint_->port());
-    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(uri.c_str(), noIgnoredHosts);
+    g_autoptr(WebKitNetworkProxySettings) settings = webkit_network_proxy_settings_new(uri.c_str(), noIgnoredHosts);
     webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
-    webkit_network_proxy_settings_free(settings);
   }
 }
 
