@@ -38,6 +38,7 @@ void BrowserE2EFixture::closeWindow() {
 BrowserE2EFixture::~BrowserE2EFixture() {
   closeWindow();
   runFor(100ms);  // let WebKit settle the views' teardown before the servers go
+  for (const auto& hit : canaryHits(logs_, analytics_, crashReporter_)) ADD_FAILURE() << "a secret was written out: " << hit;
   core::CrashReportingManager::setSharedForTesting(nullptr);
   core::AnalyticsManager::setClient(nullptr);
   core::setMainLoop(nullptr);

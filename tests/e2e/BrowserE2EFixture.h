@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OriginServer.h"
+#include "SecretCanary.h"
 #include "TestSupport.h"
 #include "Tinyproxy.h"
 #include "browser/BrowserWindowState.h"
@@ -62,9 +63,9 @@ class BrowserE2EFixture : public ::testing::Test {
   TestCertificate certificate_ = TestCertificate::generate(dir_.path() / "tls");
   OriginServer origin_{certificate_};
   OriginServer crossOrigin_{certificate_, "127.0.0.7"};  // a second site, for cross-origin parts of a page
-  Tinyproxy proxyA_{dir_.path() / "proxyA", {"userA", "passA", "127.0.0.2"}};
-  Tinyproxy proxyB_{dir_.path() / "proxyB", {"userB", "passB", "127.0.0.3"}};
-  Tinyproxy proxyC_{dir_.path() / "proxyC", {"userC", "passC", "127.0.0.5"}};
+  Tinyproxy proxyA_{dir_.path() / "proxyA", {"userA", kCanaryProxyPasswordA, "127.0.0.2"}};
+  Tinyproxy proxyB_{dir_.path() / "proxyB", {"userB", kCanaryProxyPasswordB, "127.0.0.3"}};
+  Tinyproxy proxyC_{dir_.path() / "proxyC", {"userC", kCanaryProxyPasswordC, "127.0.0.5"}};
   std::unique_ptr<browser::gtk::WebKitWebEngine> engine_;
   browser::SessionManager sessions_{20};
   std::shared_ptr<browser::BrowserWindowState> state_;
