@@ -1,19 +1,20 @@
 #include "launcher/PremiumProxySource.h"
 
 #include "core/RemoteConfigManager.h"
+#include "core/ScopedConnection.h"
 #include "proxy/PremiumProxyRepository.h"
 
 namespace tamberlyne::launcher {
 namespace {
 
-// The shared repository and manager live for the whole run, as do these adapters, so their connections to them
-// are never undone.
+// The adapters keep their connections to the shared repository and manager: a dropped ScopedConnection would
+// disconnect at once and the launcher would never hear of new rows or a finished fetch.
 class RepositoryPremiumProxySource final : public PremiumProxySource {
  public:
   RepositoryPremiumProxySource() {
     auto& repository = proxy::PremiumProxyRepository::shared();
-    (void)repository.proxies.observe([this](const auto&) { changed_.emit(); });
-    (void)repository.isLoading.observe([this](bool) { changed_.emit(); });
+    proxiesConnection_ = repository.proxies.observe([this](const auto&) { changed_.emit(); });
+    loadingConnection_ = repository.isLoading.observe([this](bool) { changed_.emit(); });
   }
 
   bool hasPremiumProxies() const override { return !proxy::PremiumProxyRepository::shared().proxies.get().empty(); }
@@ -25,14 +26,16 @@ class RepositoryPremiumProxySource final : public PremiumProxySource {
 
  private:
   sigc::signal<void()> changed_;
+  core::ScopedConnection proxiesConnection_;
+  core::ScopedConnection loadingConnection_;
 };
 
 class ManagerRemoteConfigFetching final : public RemoteConfigFetching {
  public:
   ManagerRemoteConfigFetching() {
     auto& manager = core::RemoteConfigManager::shared();
-    (void)manager.lastFetchStatus.observe([this](const auto&) { changed_.emit(); });
-    (void)manager.lastFetchError.observe([this](const auto&) { changed_.emit(); });
+    statusConnection_ = manager.lastFetchStatus.observe([this](const auto&) { changed_.emit(); });
+    errorConnection_ = manager.lastFetchError.observe([this](const auto&) { changed_.emit(); });
   }
 
   sigc::signal<void()>& signalChanged() override { return changed_; }
@@ -42,6 +45,8 @@ class ManagerRemoteConfigFetching final : public RemoteConfigFetching {
 
  private:
   sigc::signal<void()> changed_;
+  core::ScopedConnection statusConnection_;
+  core::ScopedConnection errorConnection_;
 };
 
 }  // namespace
