@@ -94,6 +94,12 @@ void writePalette(Writer& w, const std::string& root, const AppTheme& theme, con
   w.rule(s + ".tb-logo-title", "color: " + theme.textPrimary().css() + ";");
   w.rule(s + ".tb-logo-subtitle", "color: " + theme.textFieldSecondary().css() + ";");
   w.rule(s + ".tb-divider", "background-color: " + theme.divider().css() + ";");
+  w.rule(s + ".tb-connection-badge", "background-color: " + theme.surfaceControl().css() + "; border-color: " +
+                                         theme.strokeControl().css() + ";");
+  w.rule(s + ".tb-address-bar .tb-field-browser", "outline-color: " + theme.strokeControl().withOpacity(0.65).css() + ";");
+  w.rule(s + ".tb-address-bar:hover .tb-field-browser",
+         "outline-color: " + theme.strokeControl().withOpacity(0.9).css() + ";");
+  w.rule(s + "popover.tb-popover-card > contents", "background-color: " + theme.surfaceCard().css() + ";");
 
   const auto rest = IconTileLook::make(theme, false);
   const auto hover = IconTileLook::make(theme, true);
@@ -132,10 +138,25 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
          "border-radius: 14px;");
 
   // Plain buttons: no bezel or background of their own; their content draws everything.
+  // A disabled plain button is not dimmed: its content says what it means.
+  const std::string plain = "padding: 0; margin: 0; min-height: 0; min-width: 0; border: none; background: none; "
+                            "box-shadow: none; outline-width: 0; opacity: 1; filter: none;";
   w.rule("button.tb-plain-button, button.tb-plain-button:hover, button.tb-plain-button:active, "
-         "button.tb-plain-button:checked",
-         "padding: 0; margin: 0; min-height: 0; min-width: 0; border: none; background: none; box-shadow: none; "
-         "outline-width: 0;");
+         "button.tb-plain-button:checked, button.tb-plain-button:disabled",
+         plain);
+  w.rule("menubutton.tb-plain-button > button, menubutton.tb-plain-button > button:hover, "
+         "menubutton.tb-plain-button > button:active, menubutton.tb-plain-button > button:checked, "
+         "menubutton.tb-plain-button > button:disabled, menubutton.tb-plain-button:disabled",
+         plain);
+
+  // The browser window's chrome.
+  w.rule(".tb-scrim", "background-color: rgba(0,0,0,0.55);");
+  w.rule(".tb-connection-badge", "border-style: solid; border-width: 1px; border-radius: 10px; padding: 0 10px;");
+  w.rule(".tb-address-bar .tb-field-browser",
+         "outline-style: solid; outline-width: 1px; outline-offset: -1px; "
+         "transition: outline-color 120ms ease-in-out;");
+  w.rule(".tb-popover-heading", "font-size: 13px; font-weight: 600;");
+  w.rule(".tb-tabular-digits", "font-feature-settings: \"tnum\";");
 
   // Text fields: the row draws fill and outline; the entry inside has no frame of its own.
   w.rule(".tb-field", "border-style: solid; border-width: 1px; padding: 0 8px;");

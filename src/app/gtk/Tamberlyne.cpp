@@ -2,6 +2,7 @@
 
 #include "app/gtk/WindowManager.h"
 #include "browser/ActiveBrowserStateProvider.h"
+#include "browser/gtk/WebKitWebEngine.h"
 #include "chrome/MenuItemConfiguration.h"
 #include "core/ApplicationTermination.h"
 #include "core/CrashReportingManager.h"
@@ -67,6 +68,7 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
     WindowManager::shared().openBrowserWindow(request, *themeManager_, *sessionManager_,
                                               launcher::AppConfiguration::production());
   };
+  WindowManager::shared().setWebEngine(std::make_shared<browser::gtk::WebKitWebEngine>());
 
   // 6-8. The updater, started at once, with its delegate; the gate and the coordinator hold it weakly.
   updaterDelegate_ = std::make_unique<updates::AppUpdaterDelegate>();
@@ -92,6 +94,9 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
 Tamberlyne::~Tamberlyne() {
   // Workers must not outlive the services they report to: end their transfers, then join them.
   applicationMenu_.reset();
+  // Browser windows hold slots of the session manager and views of the engine: they go before both.
+  WindowManager::shared().closeAllBrowserWindows();
+  WindowManager::shared().setWebEngine(nullptr);
   core::CurlHttpTransport::abortAllTransfers();
   proxy::PremiumProxyRepository::shared().shutdown();
   updaterController_.reset();

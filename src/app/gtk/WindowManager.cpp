@@ -86,7 +86,10 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
   if (!state) return;
 
   auto window = std::make_unique<BrowserWindow>();
-  window->root = Gtk::make_managed<browser::gtk::BrowserRootView>(state);
+  window->root = Gtk::make_managed<browser::gtk::BrowserRootView>(
+      state, sessionManager, updates::ForceUpdateGate::shared(),
+      browser::gtk::BrowserRootView::Options{chrome::BrowserMenuBuilder::currentMenu(),
+                                             configuration.duplicateTabCounts});
   window->controller = std::make_unique<core::gtk::TamberlyneWindowController>(
       *window->root, kBrowserWindowWidth, kBrowserWindowHeight, true, kBrowserCornerRadius);
   Gtk::ApplicationWindow* gtkWindow = window->controller->window();

@@ -3,13 +3,33 @@
 #include "browser/ActiveBrowserStateProvider.h"
 
 namespace tamberlyne::browser::gtk {
+namespace {
 
-BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::move(state)) {
+constexpr unsigned kErrorPageFadeMilliseconds = 200;
+
+}  // namespace
+
+BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, SessionManager& sessionManager,
+                                 updates::ForceUpdateGate& gate, Options options)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::move(state)), gate_(gate),
+      model_(state_, sessionManager, std::move(options.links)),
+      errorView_([this] {
+        if (auto tab = shownTab_.lock()) tab->reload();
+      }),
+      forceUpdateOverlay_(gate) {
   add_css_class("tb-browser-root");
   set_hexpand(true);
   set_vexpand(true);
-  // The tabs' delegates keep this callback: it must not outlive the root view's reach.
+
+  chrome_ = Gtk::make_managed<chrome::gtk::BrowserChromeView>(
+      state_, std::move(options.menu),
+      chrome::gtk::BrowserChromeView::Callbacks{
+          [this](chrome::BrowserToolbarAction action) { model_.handleToolbarAction(action); },
+          [this](chrome::BrowserMoreMenuItem item) { model_.handleMoreMenuItem(item); },
+          [this](std::int64_t count) { model_.duplicateTabs(count); }},
+      std::move(options.duplicateTabCounts));
+
+  // The tabs' delegates keep this callback: it must not reach a root view that is gone.
   container_ = std::make_unique<WebViewContainer>(state_, [weak = std::weak_ptr<BrowserWindowState>(state_)](
                                                               const Url& url) {
     if (auto state = weak.lock()) state->addTab(url);
@@ -17,7 +37,31 @@ BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state)
   tabArea_.set_hexpand(true);
   tabArea_.set_vexpand(true);
   tabArea_.set_child(*Glib::wrap(container_->widget()));
-  append(tabArea_);
+  errorRevealer_.set_transition_type(Gtk::RevealerTransitionType::CROSSFADE);
+  errorRevealer_.set_transition_duration(kErrorPageFadeMilliseconds);
+  errorRevealer_.set_child(errorView_);
+  errorRevealer_.set_hexpand(true);
+  errorRevealer_.set_vexpand(true);
+  errorRevealer_.set_can_target(false);
+  tabArea_.add_overlay(errorRevealer_);
+
+  content_.append(*chrome_);
+  content_.append(tabArea_);
+  stack_.add(content_, "content");
+  stack_.add(forceUpdateOverlay_, "overlay");
+  stack_.set_hexpand(true);
+  stack_.set_vexpand(true);
+  append(stack_);
+
+  selectionConnection_ = state_->selectedTabID.observe([this](const std::optional<core::Uuid>&) {
+    followSelectedTab();
+  });
+  tabsConnection_ = state_->tabs.observe([this](const BrowserWindowState::Tabs&) { followSelectedTab(); });
+  gateConnection_ = gate_.isBlocking.observe([this](bool) { followGate(); });
+  followSelectedTab();
+  followGate();
+
+  // Registration sits outside the gate's branch: a window showing the overlay is still the active one.
   signal_map().connect([this] { registerActiveWindowState(); });
   signal_unmap().connect([this] { unregisterActiveWindowState(); });
 }
@@ -33,6 +77,46 @@ void BrowserRootView::unregisterActiveWindowState() {
   ActiveBrowserStateProvider::shared().unregisterState(state_.get());
 }
 
-void BrowserRootView::openInNewTab(const Url& url) { state_->addTab(url); }
+void BrowserRootView::followGate() {
+  forceUpdateOverlay_.set_visible(gate_.isBlocking.get());
+  stack_.set_visible_child(gate_.isBlocking.get() ? "overlay" : "content");
+}
+
+void BrowserRootView::followSelectedTab() {
+  std::shared_ptr<TabModel> selected;
+  for (const auto& tab : state_->tabs.get())
+    if (state_->selectedTabID.get() == tab->id()) selected = tab;
+  shownTab_ = selected;
+  failureConnection_ = selected ? selected->navigationFailure.observe(
+                                      [this](const std::optional<TabNavigationFailure>&) { showFailure(true); })
+                                : core::ScopedConnection();
+  loadingConnection_ = selected ? selected->isLoading.observe([this](bool loading) { errorView_.setRetrying(loading); })
+                                : core::ScopedConnection();
+  showFailure(false);
+}
+
+void BrowserRootView::showFailure(bool failureChanged) {
+  auto tab = shownTab_.lock();
+  const auto failure = tab ? tab->navigationFailure.get() : std::nullopt;
+  if (failure) {
+    errorView_.setPresentation(errorPresentation(*failure, !tab->proxyType().isLocal()));
+    errorView_.setRetrying(tab->isLoading.get());
+  }
+  errorRevealer_.set_can_target(failure.has_value());
+  errorRevealer_.set_reveal_child(failure.has_value());
+  // The page beneath the error page is hidden from assistive technologies while it is covered.
+  gtk_accessible_update_state(GTK_ACCESSIBLE(container_->widget()), GTK_ACCESSIBLE_STATE_HIDDEN,
+                              failure.has_value() ? TRUE : FALSE, -1);
+  if (failureChanged && failure && tab) resignWebViewFocus(*tab);
+}
+
+void BrowserRootView::resignWebViewFocus(TabModel& tab) {
+  GtkWidget* webView = container_->hostedWidget(tab.id());
+  auto* window = dynamic_cast<Gtk::Window*>(get_root());
+  if (!webView || !window) return;
+  // Only focus inside the page is released; focus in the address bar or elsewhere stays where it is.
+  Gtk::Widget* focus = window->get_focus();
+  if (focus && (focus->gobj() == webView || gtk_widget_is_ancestor(focus->gobj(), webView))) window->unset_focus();
+}
 
 }  // namespace tamberlyne::browser::gtk

@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browser/Url.h"
+#include "chrome/BrowserToolbarAction.h"
+#include "proxy/ProxyType.h"
+
+namespace tamberlyne::chrome {
+
+// The symbol name a toolbar button shows for an action.
+std::string_view toolbarIcon(BrowserToolbarAction action);
+// The tooltip of the navigation group and of a row without a selected tab ("Back", "Burn IP and reload", …).
+std::string_view defaultTooltip(BrowserToolbarAction action);
+// The navigation group for a tab: while it loads, every reload becomes stop in place.
+std::vector<BrowserToolbarAction> displayedLeadingActions(const std::vector<BrowserToolbarAction>& actions,
+                                                          bool isLoading);
+
+// The address bar's security symbol: the page's scheme when the page has a URL with one, else the typed text's;
+// "lock.fill" for https, "exclamationmark.triangle.fill" for http, "globe" otherwise.
+std::string_view schemeSymbolName(const std::optional<browser::Url>& pageURL, std::string_view addressText);
+// The clear button shows while the field has focus and holds more than blanks.
+bool showsClearButton(bool isFocused, std::string_view addressText);
+
+// The connection badge: "Local", "On VPN", "Premium" or "Custom"; proxied windows use the connection colour.
+struct ConnectionBadge {
+  std::string label;
+  bool usesConnectionColour = false;
+  bool operator==(const ConnectionBadge&) const = default;
+};
+ConnectionBadge connectionBadge(const proxy::ProxyType& type);
+
+}  // namespace tamberlyne::chrome

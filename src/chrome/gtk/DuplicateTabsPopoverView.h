@@ -1,0 +1,32 @@
+#pragma once
+#include <gtkmm.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "design/gtk/TamberlyneMenuPicker.h"
+
+namespace tamberlyne::chrome::gtk {
+
+// The content of the duplicate-tabs popover: the heading, a "Count" picker over the configured counts and "OK",
+// which reports the chosen count. Made afresh at every opening, so the choice starts at the opener's value.
+class DuplicateTabsPopoverView : public Gtk::Box {
+ public:
+  DuplicateTabsPopoverView(std::vector<std::int64_t> counts, std::int64_t selectedCount,
+                           std::function<void(std::int64_t)> onConfirm);
+
+  std::int64_t selectedCount() const { return selectedCount_; }
+  design::gtk::TamberlyneMenuPicker<std::int64_t>& picker() { return picker_; }
+  Gtk::Button& okButton() { return ok_; }
+
+ private:
+  std::int64_t selectedCount_;
+  std::function<void(std::int64_t)> onConfirm_;
+  Gtk::Label heading_{"Duplicate tabs"};
+  design::gtk::TamberlyneMenuPicker<std::int64_t> picker_;
+  Gtk::Box buttons_{Gtk::Orientation::HORIZONTAL};
+  Gtk::Button ok_{"OK"};
+};
+
+}  // namespace tamberlyne::chrome::gtk

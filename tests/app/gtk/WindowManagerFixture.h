@@ -1,0 +1,93 @@
+#pragma once
+// Browser windows as the window manager opens them, on real widgets and the real engine, with recording telemetry,
+// no pool templates, a premium list the test sets, and quit requests counted instead of carried out.
+#include <gtest/gtest.h>
+
+#include "GtkTestSupport.h"
+#include "TestSupport.h"
+#include "WidgetImage.h"
+#include "app/gtk/WindowManager.h"
+#include "browser/ActiveBrowserStateProvider.h"
+#include "browser/gtk/BrowserRootView.h"
+#include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
+#include "core/ApplicationTermination.h"
+#include "core/GLibMainLoop.h"
+#include "design/TamberlyneDarkTheme.h"
+#include "design/TamberlyneLightTheme.h"
+#include "design/gtk/GtkAppearanceHost.h"
+#include "design/gtk/ThemeStyleProvider.h"
+
+namespace tamberlyne::app {
+
+class WindowManagerFixture : public ::testing::Test {
+ protected:
+  WindowManagerFixture() {
+    core::AnalyticsManager::setClient(&analytics);
+    core::CrashReportingManager::setSharedForTesting(&crashManager);
+    core::setMainLoop(&loop);
+    design::gtk::ThemeStyleProvider::install(*light, *dark);
+    manager.setProxyProviderSources([this] { return ProxyProviderSources{templates, [this] { return premium; }}; });
+    core::setApplicationTerminationHandler([this] { ++terminationRequests; });
+  }
+  ~WindowManagerFixture() override {
+    manager.closeAllBrowserWindows();
+    testing::pumpMainLoop();
+    core::setApplicationTerminationHandler(nullptr);
+    core::setMainLoop(nullptr);
+    core::CrashReportingManager::setSharedForTesting(nullptr);
+    core::AnalyticsManager::setClient(nullptr);
+  }
+
+  static launcher::LaunchRequest localRequest(std::int64_t tabs) {
+    launcher::LaunchRequest request;
+    request.address = "about:blank";
+    request.numberOfTabs = tabs;
+    return request;
+  }
+  browser::gtk::BrowserRootView& root() { return *manager.browserRootViews().back(); }
+  browser::BrowserWindowState& state() { return *root().state(); }
+  chrome::gtk::BrowserTabsStripView& strip() {
+    auto* accessory = dynamic_cast<chrome::gtk::BrowserTabStripTitlebarAccessory*>(
+        manager.browserWC()->headerBar().get_title_widget());
+    return accessory->strip();
+  }
+  // What a click on the button does, without the pointer (the button's own activation waits for an animation).
+  static void click(Gtk::Widget& button) {
+    g_signal_emit_by_name(button.gobj(), "clicked");
+    testing::pumpMainLoop();
+  }
+  void waitShown() {
+    auto* window = manager.browserWC()->window();
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->get_mapped() && window->get_width() > 0; }));
+    testing::pumpFrames(*window);
+  }
+
+  // GTK starts before any member below touches it. Windows join the application as in the program, which needs
+  // it started.
+  static bool startGtk() {
+    testing::ensureGtkWithSoftwareRenderer();
+    if (auto app = testing::gtkTestApplication(); !app->is_registered()) app->register_application();
+    return true;
+  }
+  bool gtkStarted = startGtk();
+  std::shared_ptr<design::AppTheme> light = std::make_shared<design::TamberlyneLightTheme>();
+  std::shared_ptr<design::AppTheme> dark = std::make_shared<design::TamberlyneDarkTheme>();
+  testing::MemoryKeyValueStore preferences;
+  design::gtk::GtkAppearanceHost appearanceHost;
+  design::ThemeManager themeManager{light, dark, preferences, &appearanceHost};
+  browser::SessionManager sessions{20};
+  launcher::AppConfiguration configuration = launcher::AppConfiguration::production();
+  testing::RecordingAnalyticsClient analytics;
+  testing::RecordingCrashReporter crashReporter;
+  core::CrashReportingManager crashManager{crashReporter};
+  core::GLibMainLoop loop;
+  testing::CapturingLogSink logs;
+  struct NoTemplates final : proxy::ProxyPoolTemplateProviding {
+    std::optional<proxy::ProxyPoolTemplate> templateForPool(const std::string&) override { return std::nullopt; }
+  } templates;
+  std::vector<proxy::AuthProxy> premium;
+  WindowManager manager;
+  int terminationRequests = 0;
+};
+
+}  // namespace tamberlyne::app

@@ -1,0 +1,220 @@
+// The toolbar row's widgets on real GTK over a fake engine: which buttons show with which names, the duplicate
+// popover's count, the "More" menu's rows, the badge, and the address bar's text, submit, clear and focus.
+#include <gtest/gtest.h>
+
+#include "FakeWebEngine.h"
+#include "GtkTestSupport.h"
+#include "TestSupport.h"
+#include "WidgetImage.h"
+#include "chrome/BrowserMenuBuilder.h"
+#include "chrome/gtk/BrowserChromeView.h"
+#include "chrome/gtk/DuplicateTabsPopoverView.h"
+#include "core/GLibMainLoop.h"
+
+namespace tamberlyne::chrome::gtk {
+namespace {
+
+using browser::Url;
+using A = BrowserToolbarAction;
+
+std::vector<std::string> tooltips(const BrowserToolbarView& group) {
+  std::vector<std::string> texts;
+  for (const auto& descriptor : group.buttons())
+    if (auto* button = group.button(descriptor.action)) texts.push_back(button->get_tooltip_text());
+  return texts;
+}
+
+class ChromeWidgetsTest : public ::testing::Test {
+ protected:
+  ChromeWidgetsTest() {
+    testing::ensureGtkWithSoftwareRenderer();
+    core::AnalyticsManager::setClient(&analytics);
+    core::CrashReportingManager::setSharedForTesting(&crashManager);
+    core::setMainLoop(&loop);
+    windowHolder = std::make_unique<Gtk::Window>();  // after GTK is up
+  }
+  ~ChromeWidgetsTest() override {
+    window().unset_child();
+    testing::pumpMainLoop();
+    core::setMainLoop(nullptr);
+    core::CrashReportingManager::setSharedForTesting(nullptr);
+    core::AnalyticsManager::setClient(nullptr);
+  }
+
+  BrowserChromeView& open(proxy::ProxyType type, int tabs) {
+    state = browser::BrowserWindowState::create(engine, sessions, proxy::ProxyPoolService(),
+                                                {.proxyType = type, .initialURL = *Url::parse("about:blank")});
+    for (int i = 0; i < tabs; ++i) state->addTab(Url::parse("about:blank"));
+    chrome = Gtk::make_managed<BrowserChromeView>(
+        state, BrowserMenuBuilder::currentMenu(),
+        BrowserChromeView::Callbacks{[this](A action) { actions.push_back(action); },
+                                     [this](BrowserMoreMenuItem item) { items.push_back(item); },
+                                     [this](std::int64_t count) { counts.push_back(count); }},
+        std::vector<std::int64_t>{1, 2, 3, 5, 10});
+    window().set_child(*chrome);
+    window().present();
+    testing::pumpUntil([&] { return window().get_mapped(); });
+    return *chrome;
+  }
+  // What Return in the field does.
+  static void pressReturn(BrowserAddressBarView& bar) { g_signal_emit_by_name(bar.entry().gobj(), "activate"); }
+  static void saveScreenshot(Gtk::Popover& popover, const std::string& name) {
+    ASSERT_TRUE(testing::pumpUntil([&] { return popover.get_mapped() && popover.get_width() > 0; }));
+    testing::pumpFrames(popover, 2);
+    const testing::WidgetImage image(popover);
+    EXPECT_TRUE(image.savePng(std::string(TB_SCREENSHOT_DIR) + "/" + name)) << name;
+  }
+  static void click(Gtk::Widget& button) {
+    g_signal_emit_by_name(button.gobj(), "clicked");
+    testing::pumpMainLoop();
+  }
+
+  testing::RecordingAnalyticsClient analytics;
+  testing::RecordingCrashReporter crashReporter;
+  core::CrashReportingManager crashManager{crashReporter};
+  core::GLibMainLoop loop;
+  testing::FakeWebEngine engine;
+  browser::SessionManager sessions{20};
+  std::shared_ptr<browser::BrowserWindowState> state;
+  std::unique_ptr<Gtk::Window> windowHolder;
+  Gtk::Window& window() { return *windowHolder; }
+  BrowserChromeView* chrome = nullptr;
+  std::vector<A> actions;
+  std::vector<BrowserMoreMenuItem> items;
+  std::vector<std::int64_t> counts;
+};
+
+TEST_F(ChromeWidgetsTest, WithASelectedTabTheRowShowsNavigationAddressBadgeAndTheMenusTooltips) {
+  auto& row = open(proxy::ProxyType::local(), 1);
+  EXPECT_EQ(tooltips(row.leadingGroup()), (std::vector<std::string>{"Back", "Forward", "Reload"}));
+  std::vector<std::string> expected;
+  for (const auto& entry : BrowserMenuBuilder::currentMenu().trailingEntries) expected.push_back(entry.tooltip);
+  EXPECT_EQ(tooltips(row.trailingGroup()), expected);
+  EXPECT_EQ(row.trailingGroup().button(A::newTab)->get_tooltip_text(), "Open a new browser tab.");
+  EXPECT_TRUE(row.addressBar().get_visible());
+  EXPECT_EQ(row.badge().label().get_text(), "Local");
+  EXPECT_TRUE(row.badge().label().has_css_class("tb-text-primary"));
+  EXPECT_FALSE(row.badge().get_can_target()) << "clicks go through the badge";
+  EXPECT_EQ(row.moreMenu().get_tooltip_text(), "More");
+
+  click(*row.leadingGroup().button(A::back));
+  click(*row.trailingGroup().button(A::newTab));
+  EXPECT_EQ(actions, (std::vector<A>{A::back, A::newTab}));
+
+  // While the tab loads, reload becomes stop in place.
+  state->selectedTab()->isLoading.set(true);
+  EXPECT_EQ(tooltips(row.leadingGroup()), (std::vector<std::string>{"Back", "Forward", "Stop"}));
+  click(*row.leadingGroup().button(A::stop));
+  EXPECT_EQ(actions.back(), A::stop);
+}
+
+TEST_F(ChromeWidgetsTest, WithoutASelectedTabThereIsNoAddressBarAndTheRowSitsInTheMiddle) {
+  auto& row = open(proxy::ProxyType::proxy(proxy::ProxySource::premium(proxy::VPNType::vpn1, proxy::RegionType::us)),
+                   0);
+  EXPECT_FALSE(row.addressBar().get_visible());
+  EXPECT_EQ(row.get_halign(), Gtk::Align::CENTER);
+  EXPECT_EQ(tooltips(row.leadingGroup()), (std::vector<std::string>{"Back", "Forward", "Reload"}));
+  click(*row.leadingGroup().button(A::reload));
+  EXPECT_EQ(actions, std::vector<A>{A::reload});  // reported; the window ignores it
+  EXPECT_EQ(row.badge().label().get_text(), "Premium");
+  EXPECT_TRUE(row.badge().label().has_css_class("tb-text-connection"));
+}
+
+TEST_F(ChromeWidgetsTest, DuplicatePopoverStartsAtTwoAndReportsOnlyAConfirmedCount) {
+  auto& row = open(proxy::ProxyType::local(), 1);
+  auto& group = row.trailingGroup();
+  group.handleToolbarButton(A::duplicateToTabsMenu);
+  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }));
+  EXPECT_TRUE(actions.empty()) << "the duplicate button reports no action";
+  auto* content = dynamic_cast<DuplicateTabsPopoverView*>(group.duplicatePopover()->get_child());
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->selectedCount(), 2);
+  EXPECT_EQ(content->picker().options(), (std::vector<std::int64_t>{1, 2, 3, 5, 10}));
+  saveScreenshot(*group.duplicatePopover(), "duplicate-popover.png");
+
+  click(content->okButton());
+  EXPECT_EQ(counts, std::vector<std::int64_t>{2});
+  EXPECT_FALSE(group.showingDuplicatePopover());
+
+  // A dismissal reports nothing; the next opening starts at 2 again, and a choice of 5 reports 5.
+  group.handleToolbarButton(A::duplicateToTabsMenu);
+  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }));
+  group.duplicatePopover()->popdown();
+  testing::pumpMainLoop();
+  EXPECT_EQ(counts.size(), 1u);
+  group.handleToolbarButton(A::duplicateToTabsMenu);
+  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }));
+  content = dynamic_cast<DuplicateTabsPopoverView*>(group.duplicatePopover()->get_child());
+  EXPECT_EQ(content->selectedCount(), 2);
+  content->picker().dropDown().set_selected(3);  // the user picks the fourth row
+  click(content->okButton());
+  EXPECT_EQ(counts, (std::vector<std::int64_t>{2, 5}));
+}
+
+TEST_F(ChromeWidgetsTest, MoreMenuListsTheMakersPagesAndReportsTheChosenOne) {
+  auto& row = open(proxy::ProxyType::local(), 1);
+  auto* contact = row.moreMenu().row(BrowserMoreMenuItem::contactUs);
+  auto* social = row.moreMenu().row(BrowserMoreMenuItem::twitter);
+  ASSERT_NE(contact, nullptr);
+  ASSERT_NE(social, nullptr);
+  EXPECT_EQ(contact->get_label(), "Contact Us");
+  EXPECT_EQ(contact->get_tooltip_text(), "Get in touch with the Tamberlyne support team.");
+  EXPECT_EQ(social->get_label(), "Connect Us");
+  EXPECT_EQ(social->get_tooltip_text(), "Follow Tamberlyne on X (Twitter) for updates.");
+  row.moreMenu().popup();
+  ASSERT_TRUE(testing::pumpUntil([&] { return row.moreMenu().get_popover()->get_visible(); }));
+  saveScreenshot(*row.moreMenu().get_popover(), "more-menu.png");
+  click(*social);
+  EXPECT_EQ(items, std::vector<BrowserMoreMenuItem>{BrowserMoreMenuItem::twitter});
+  EXPECT_FALSE(row.moreMenu().get_popover()->get_visible());
+
+  BrowserMoreMenuView empty({}, [](BrowserMoreMenuItem) {});
+  EXPECT_FALSE(empty.get_sensitive());
+}
+
+TEST_F(ChromeWidgetsTest, AddressBarEditsSubmitsClearsAndFollowsTheSelection) {
+  auto& row = open(proxy::ProxyType::local(), 2);
+  auto& bar = row.addressBar();
+  auto* second = state->selectedTab();
+  auto& view = dynamic_cast<testing::FakeWebView&>(second->webView());
+  const auto loadsBefore = view.loads.size();
+
+  bar.entry().set_text("   ");
+  pressReturn(bar);
+  EXPECT_EQ(view.loads.size(), loadsBefore) << "blank text loads nothing";
+  EXPECT_EQ(second->addressText.get(), "   ");
+
+  bar.entry().set_text("example.org");
+  EXPECT_EQ(second->addressText.get(), "example.org");
+  pressReturn(bar);
+  ASSERT_EQ(view.loads.size(), loadsBefore + 1);
+  EXPECT_EQ(view.loads.back().absoluteString(), "https://example.org");
+  EXPECT_EQ(bar.entry().get_text().raw(), second->addressText.get());
+
+  bar.entry().set_text("two words");
+  pressReturn(bar);
+  EXPECT_EQ(view.loads.back().absoluteString().rfind("https://www.google.com/search?q=two", 0), 0u);
+
+  bar.clear();
+  EXPECT_EQ(second->addressText.get(), "");
+  EXPECT_EQ(bar.entry().get_text(), "");
+
+  // The same bar follows the selection.
+  auto* first = state->tabs.get().front().get();
+  first->addressText.set("http://first.example/");
+  state->selectedTabID.set(first->id());
+  EXPECT_EQ(bar.entry().get_text(), "http://first.example/");
+  EXPECT_EQ(bar.schemeSymbol(), "exclamationmark.triangle.fill");
+
+  // A new focus token focuses the field; the same token again, or none, does not count as a request.
+  window().set_focus(*row.leadingGroup().button(A::back));
+  state->focusAddressBarToken.set(core::Uuid::random());
+  EXPECT_TRUE(gtk_widget_is_ancestor(window().get_focus()->gobj(), GTK_WIDGET(bar.entry().gobj())) ||
+              window().get_focus() == &bar.entry());
+  window().set_focus(*row.leadingGroup().button(A::back));
+  state->focusAddressBarToken.set(std::nullopt);
+  EXPECT_EQ(window().get_focus(), row.leadingGroup().button(A::back));
+}
+
+}  // namespace
+}  // namespace tamberlyne::chrome::gtk
