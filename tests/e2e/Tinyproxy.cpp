@@ -42,11 +42,12 @@ std::uint16_t closedLoopbackPort() {
   return ntohs(address.sin_port);
 }
 
-bool waitForListener(std::uint16_t port, int timeoutMs) {
+bool waitForListener(std::uint16_t port, int timeoutMs, const std::string& host) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(port);
+    ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
     const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     if (connected) return true;
@@ -61,19 +62,21 @@ Tinyproxy::Tinyproxy(const std::filesystem::path& folder, Options options) : opt
   const auto configFile = folder / "tinyproxy.conf";
   // A port can be taken between choosing and binding; try a few.
   for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
-    port_ = closedLoopbackPort();
+    port_ = options_.port ? options_.port : closedLoopbackPort();
     {
       std::ofstream config(configFile, std::ios::trunc);
       config << "Port " << port_ << "\n"
-             << "Listen 127.0.0.1\n"
+             << "Listen " << options_.listenAddress << "\n"
              << "Bind " << options_.bindAddress << "\n"
              << "Timeout 20\n"
              << "MaxClients 64\n"
-             << "Allow 127.0.0.1\n"
+             << "Allow 127.0.0.0/8\n"
              << "LogLevel Info\n"
              << "LogFile \"" << logFile_.string() << "\"\n"
-             << "BasicAuth " << options_.username << " " << options_.password << "\n"
-             << "DisableViaHeader Yes\n";
+             << "BasicAuth " << options_.username << " " << options_.password << "\n";
+      // Several user names may share the password (one per session of a pool).
+      for (const auto& user : options_.moreUsers) config << "BasicAuth " << user << " " << options_.password << "\n";
+      config << "DisableViaHeader Yes\n";
     }
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -85,7 +88,7 @@ Tinyproxy::Tinyproxy(const std::filesystem::path& folder, Options options) : opt
       ::_exit(127);
     }
     pid_ = pid;
-    if (!waitForListener(port_, 5000)) {
+    if (!waitForListener(port_, 5000, options_.listenAddress)) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
       pid_ = -1;

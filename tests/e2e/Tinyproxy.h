@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tamberlyne::e2e {
 
@@ -14,6 +15,9 @@ class Tinyproxy {
     std::string username;
     std::string password;
     std::string bindAddress;  // the source address the origin sees, e.g. "127.0.0.2"
+    std::string listenAddress = "127.0.0.1";
+    std::uint16_t port = 0;                // 0: a free port is chosen
+    std::vector<std::string> moreUsers;    // further user names accepted with the same password
   };
 
   // Starts the proxy in `folder` (config and log live there) and waits until it accepts connections.
@@ -36,7 +40,7 @@ class Tinyproxy {
 
 // A loopback port nothing listens on: connections to it are refused.
 std::uint16_t closedLoopbackPort();
-// Waits (bounded) until something accepts TCP connections on 127.0.0.1:port.
-bool waitForListener(std::uint16_t port, int timeoutMs);
+// Waits (bounded) until something accepts TCP connections on address:port.
+bool waitForListener(std::uint16_t port, int timeoutMs, const std::string& address = "127.0.0.1");
 
 }  // namespace tamberlyne::e2e

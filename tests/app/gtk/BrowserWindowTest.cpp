@@ -115,12 +115,11 @@ TEST_F(BrowserWindowTest, ForcedUpdateOverlayReplacesTheContentAndQuitsWithoutAs
   testing::pumpFrames(*window, 3);
   const testing::WidgetImage image(*window);
   EXPECT_TRUE(image.savePng(std::string(TB_SCREENSHOT_DIR) + "/force-update-overlay.png"));
-  // The scrim darkens the light window: a corner of the content is far darker than the light gradient.
-  const auto origin = testing::boundsIn(*window, *window);
-  const auto content = testing::boundsIn(root(), *window);
-  const auto corner = image.pixel(content.get_x() - origin.get_x() + 10,
-                                  content.get_y() - origin.get_y() + content.get_height() - 10);
-  EXPECT_LT(corner.r + corner.g + corner.b, 3 * 140);
+  // The scrim darkens whatever lies beneath: black at 0.55 over the whole area, under the card.
+  const testing::WidgetImage overlayImage(root().forceUpdateOverlay());
+  const auto scrim = overlayImage.pixel(10, overlayImage.height() - 10);
+  EXPECT_NEAR(scrim.a, 0.55 * 255, 3);
+  EXPECT_LE(scrim.r + scrim.g + scrim.b, 3);
 
   core::skipQuitConfirmationOnce() = false;
   g_signal_emit_by_name(root().forceUpdateOverlay().quitButton().gobj(), "clicked");

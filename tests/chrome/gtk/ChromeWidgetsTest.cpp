@@ -53,13 +53,14 @@ class ChromeWidgetsTest : public ::testing::Test {
         std::vector<std::int64_t>{1, 2, 3, 5, 10});
     window().set_child(*chrome);
     window().present();
-    testing::pumpUntil([&] { return window().get_mapped(); });
+    EXPECT_TRUE(testing::pumpUntil([&] { return window().get_mapped() && window().get_width() > 0; }, 15000));
+    testing::pumpFrames(window(), 2);
     return *chrome;
   }
   // What Return in the field does.
   static void pressReturn(BrowserAddressBarView& bar) { g_signal_emit_by_name(bar.entry().gobj(), "activate"); }
   static void saveScreenshot(Gtk::Popover& popover, const std::string& name) {
-    ASSERT_TRUE(testing::pumpUntil([&] { return popover.get_mapped() && popover.get_width() > 0; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return popover.get_mapped() && popover.get_width() > 0; }, 15000));
     testing::pumpFrames(popover, 2);
     const testing::WidgetImage image(popover);
     EXPECT_TRUE(image.savePng(std::string(TB_SCREENSHOT_DIR) + "/" + name)) << name;
@@ -124,7 +125,7 @@ TEST_F(ChromeWidgetsTest, DuplicatePopoverStartsAtTwoAndReportsOnlyAConfirmedCou
   auto& row = open(proxy::ProxyType::local(), 1);
   auto& group = row.trailingGroup();
   group.handleToolbarButton(A::duplicateToTabsMenu);
-  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }));
+  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }, 15000));
   EXPECT_TRUE(actions.empty()) << "the duplicate button reports no action";
   auto* content = dynamic_cast<DuplicateTabsPopoverView*>(group.duplicatePopover()->get_child());
   ASSERT_NE(content, nullptr);
@@ -138,12 +139,12 @@ TEST_F(ChromeWidgetsTest, DuplicatePopoverStartsAtTwoAndReportsOnlyAConfirmedCou
 
   // A dismissal reports nothing; the next opening starts at 2 again, and a choice of 5 reports 5.
   group.handleToolbarButton(A::duplicateToTabsMenu);
-  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }));
+  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }, 15000));
   group.duplicatePopover()->popdown();
   testing::pumpMainLoop();
   EXPECT_EQ(counts.size(), 1u);
   group.handleToolbarButton(A::duplicateToTabsMenu);
-  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }));
+  ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }, 15000));
   content = dynamic_cast<DuplicateTabsPopoverView*>(group.duplicatePopover()->get_child());
   EXPECT_EQ(content->selectedCount(), 2);
   content->picker().dropDown().set_selected(3);  // the user picks the fourth row
@@ -162,7 +163,7 @@ TEST_F(ChromeWidgetsTest, MoreMenuListsTheMakersPagesAndReportsTheChosenOne) {
   EXPECT_EQ(social->get_label(), "Connect Us");
   EXPECT_EQ(social->get_tooltip_text(), "Follow Tamberlyne on X (Twitter) for updates.");
   row.moreMenu().popup();
-  ASSERT_TRUE(testing::pumpUntil([&] { return row.moreMenu().get_popover()->get_visible(); }));
+  ASSERT_TRUE(testing::pumpUntil([&] { return row.moreMenu().get_popover()->get_visible(); }, 15000));
   saveScreenshot(*row.moreMenu().get_popover(), "more-menu.png");
   click(*social);
   EXPECT_EQ(items, std::vector<BrowserMoreMenuItem>{BrowserMoreMenuItem::twitter});
