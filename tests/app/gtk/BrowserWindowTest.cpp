@@ -56,6 +56,34 @@ TEST_F(BrowserWindowTest, ReturnLoadsTheAddressAndARefusedConnectionShowsTheErro
   EXPECT_TRUE(testing::pumpUntil([&] { return !loading.empty() && loading.front(); }, 10000)) << "Try Again reloads";
 }
 
+TEST_F(BrowserWindowTest, AFailureReleasesFocusOnlyFromInsideThePage) {
+  manager.openBrowserWindow(localRequest(1), themeManager, sessions, configuration);
+  waitShown();
+  auto* window = manager.browserWC()->window();
+  auto& tab = *state().selectedTab();
+  GtkWidget* page = root().webViewContainer().hostedWidget(tab.id());
+  ASSERT_NE(page, nullptr);
+  const std::string failing = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+
+  // Focus in the address bar stays there.
+  auto& entry = root().chrome().addressBar().entry();
+  entry.grab_focus();
+  tab.load(*browser::Url::parse(failing));
+  waitForFailure(tab);
+  ASSERT_NE(window->get_focus(), nullptr);
+  EXPECT_TRUE(gtk_widget_is_ancestor(window->get_focus()->gobj(), GTK_WIDGET(entry.gobj())) ||
+              window->get_focus() == &entry);
+
+  // Focus inside the page is released when a new failure arrives.
+  tab.clearFailure();
+  gtk_widget_grab_focus(page);
+  ASSERT_TRUE(window->get_focus() && (window->get_focus()->gobj() == page ||
+                                      gtk_widget_is_ancestor(window->get_focus()->gobj(), page)));
+  tab.load(*browser::Url::parse(failing));
+  waitForFailure(tab);
+  EXPECT_EQ(window->get_focus(), nullptr);
+}
+
 TEST_F(BrowserWindowTest, ADeadProxyShowsTheProxyErrorPage) {
   premium = {proxy::AuthProxy{core::Uuid::random(), "127.0.0.1", closedPort(), "user", "pass"}};
   launcher::LaunchRequest request = localRequest(1);
