@@ -124,6 +124,8 @@ TEST_F(ChromeWidgetsTest, WithoutASelectedTabThereIsNoAddressBarAndTheRowSitsInT
 TEST_F(ChromeWidgetsTest, DuplicatePopoverStartsAtTwoAndReportsOnlyAConfirmedCount) {
   auto& row = open(proxy::ProxyType::local(), 1);
   auto& group = row.trailingGroup();
+  // Another test's window taking the focus would close an auto-hiding popover before the test is done with it.
+  group.duplicatePopover()->set_autohide(false);
   group.handleToolbarButton(A::duplicateToTabsMenu);
   ASSERT_TRUE(testing::pumpUntil([&] { return group.showingDuplicatePopover(); }, 15000));
   EXPECT_TRUE(actions.empty()) << "the duplicate button reports no action";
@@ -162,6 +164,8 @@ TEST_F(ChromeWidgetsTest, MoreMenuListsTheMakersPagesAndReportsTheChosenOne) {
   EXPECT_EQ(contact->get_tooltip_text(), "Get in touch with the Tamberlyne support team.");
   EXPECT_EQ(social->get_label(), "Connect Us");
   EXPECT_EQ(social->get_tooltip_text(), "Follow Tamberlyne on X (Twitter) for updates.");
+  // Another test's window taking the focus would close an auto-hiding popover before it is drawn.
+  row.moreMenu().get_popover()->set_autohide(false);
   row.moreMenu().popup();
   ASSERT_TRUE(testing::pumpUntil([&] { return row.moreMenu().get_popover()->get_visible(); }, 15000));
   saveScreenshot(*row.moreMenu().get_popover(), "more-menu.png");
