@@ -14,13 +14,14 @@
 #include "RemoteConfigTestServer.h"
 #include "TestSupport.h"
 #include "Tinyproxy.h"
-#include "app/WindowManager.h"
+#include "app/gtk/WindowManager.h"
 #include "browser/gtk/BrowserRootView.h"
 #include "browser/gtk/WebKitWebEngine.h"
 #include "core/GLibMainLoop.h"
 #include "core/HttpRemoteConfigClient.h"
 #include "core/HttpTransport.h"
 #include "core/RemoteConfigManager.h"
+#include "proxy/RemoteProxyConfig.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "design/ThemeManager.h"
 #include "design/TamberlyneLightTheme.h"
@@ -53,7 +54,7 @@ class LaunchE2ETest : public ::testing::Test {
                            {"usernameTemplate", "user{sessionId}"}, {"password", "pool-pass"},
                            {"sessionIdMin", 0}, {"sessionIdMax", kProxies - 1}};
     nlohmann::json document = {{"schemaVersion", 1}, {"pools", {{"vpn1", pool}}}};
-    remoteService.serve(nlohmann::json{{core::kBuiltInVPNConfigKey, document.dump()}}.dump());
+    remoteService.serve(nlohmann::json{{proxy::kBuiltInVPNConfigKey, document.dump()}}.dump());
 
     core::HttpRemoteConfigClient::Options options;
     options.url = remoteService.url();
@@ -62,6 +63,7 @@ class LaunchE2ETest : public ::testing::Test {
     remote = std::make_unique<core::RemoteConfigManager>(
         std::make_unique<core::HttpRemoteConfigClient>(options, std::make_shared<core::CurlHttpTransport>()));
     core::RemoteConfigManager::setSharedForTesting(remote.get());
+    proxy::RemoteProxyConfig::registerDefaults(*remote);
 
     manager.setWebEngine(std::make_shared<browser::gtk::WebKitWebEngine>(browser::gtk::WebKitWebEngine::Options{
         .configureSession = [this](WebKitNetworkSession* session) {
@@ -71,10 +73,8 @@ class LaunchE2ETest : public ::testing::Test {
             g_object_unref(tls);
           }
         }}));
-    manager.setProxyProviderSources([] {
-      return app::ProxyProviderSources{core::RemoteConfigManager::shared(), [] {
-        return std::vector<proxy::AuthProxy>{};
-      }};
+    manager.setProxyProviderSources([this] {
+      return app::ProxyProviderSources{remoteProxies, [] { return std::vector<proxy::AuthProxy>{}; }};
     });
   }
   ~LaunchE2ETest() override {
@@ -106,6 +106,7 @@ class LaunchE2ETest : public ::testing::Test {
   std::vector<std::unique_ptr<Tinyproxy>> proxies;
   testing::RemoteConfigTestServer remoteService;
   std::unique_ptr<core::RemoteConfigManager> remote;
+  proxy::RemoteProxyConfig remoteProxies;  // over the shared manager: the one this test installs
   std::shared_ptr<design::AppTheme> light = std::make_shared<design::TamberlyneLightTheme>();
   std::shared_ptr<design::AppTheme> dark = std::make_shared<design::TamberlyneDarkTheme>();
   testing::MemoryKeyValueStore preferences;
@@ -120,7 +121,7 @@ TEST_F(LaunchE2ETest, BuiltInVPNFromRemoteConfigGivesEachTabItsOwnProxyAndBurnMo
   request.numberOfTabs = 3;
   request.proxyType =
       proxy::ProxyType::proxy(proxy::ProxySource::builtIn(proxy::VPNType::vpn1, proxy::RegionType::uk));
-  const auto configuration = core::AppConfiguration::production();
+  const auto configuration = launcher::AppConfiguration::production();
 
   // Before the pool arrives, the launch is refused.
   manager.openBrowserWindow(request, themeManager, sessions, configuration);
