@@ -12,7 +12,7 @@ gtk_pattern='gtk-4\.0|gtkmm|webkitgtk|libsoup|gdk-pixbuf|pango|cairo|graphene|ha
 
 # Dependencies point one way: each neutral folder includes only the subsystems its library links.
 declare -A allowed=(
-  [core]="" [proxy]="core" [browser]="core proxy" [design]="core" [chrome]="core browser design" [updates]="core"
+  [core]="" [proxy]="core" [browser]="core proxy" [design]="core" [chrome]="core proxy browser design" [updates]="core"
   [launcher]="core proxy browser design" [app]="core browser launcher proxy"
 )
 for sub in "${!allowed[@]}"; do
