@@ -43,7 +43,7 @@ class ChromeWidgetsTest : public ::testing::Test {
 
   BrowserChromeView& open(proxy::ProxyType type, int tabs) {
     state = browser::BrowserWindowState::create(engine, sessions, proxy::ProxyPoolService(),
-                                                {.proxyType = type, .initialURL = *Url::parse("about:blank")});
+                                                {.proxyType = type, .initialURL = *Url::parse("about:blank"), .crashReporting = &crashManager, .analytics = &analytics});
     for (int i = 0; i < tabs; ++i) state->addTab(Url::parse("about:blank"));
     chrome = Gtk::make_managed<BrowserChromeView>(
         state, BrowserMenuBuilder::currentMenu(),
