@@ -12,6 +12,7 @@
 #include "launcher/LauncherForm.h"
 #include "launcher/gtk/LauncherRootView.h"
 #include "updates/ForceUpdateGate.h"
+#include "updates/gtk/ForceUpdateBlockingOverlay.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -57,8 +58,12 @@ void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const
   auto reportHeight = [this](double height) {
     if (launcherWC_) launcherWC_->fitContentHeight(height);
   };
+  // Without a factory of the caller's, the launcher shows the same blocking overlay as the browser window.
+  auto makeOverlay = makeForceUpdateOverlay ? makeForceUpdateOverlay : []() -> Gtk::Widget* {
+    return Gtk::make_managed<updates::gtk::ForceUpdateBlockingOverlay>(updates::ForceUpdateGate::shared());
+  };
   auto root = std::make_unique<launcher::gtk::LauncherRootView>(themeManager, updates::ForceUpdateGate::shared(),
-                                                                makeForm, makeForceUpdateOverlay, reportHeight);
+                                                                makeForm, makeOverlay, reportHeight);
   launcherWC_ = std::make_unique<core::gtk::TamberlyneWindowController>(*root, 500, 530, false, 18);
   launcherWC_->headerBar().add_css_class("tb-titlebar-clear");
   launcherRoot_ = std::move(root);

@@ -17,6 +17,9 @@
 #include "design/TamberlyneLightTheme.h"
 #include "design/gtk/GtkAppearanceHost.h"
 #include "design/gtk/ThemeStyleProvider.h"
+#include "launcher/gtk/LauncherRootView.h"
+#include "updates/ForceUpdateGate.h"
+#include "updates/gtk/ForceUpdateBlockingOverlay.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -213,6 +216,38 @@ TEST_F(WindowManagerTest, WindowScreenshotsInLightAndDark) {
     manager.closeAllBrowserWindows();
     testing::pumpMainLoop();
   }
+}
+
+
+template <typename W>
+W* findDescendant(Gtk::Widget& widget) {
+  if (auto* found = dynamic_cast<W*>(&widget)) return found;
+  for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+    if (auto* found = findDescendant<W>(*child)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(WindowManagerTest, TheLauncherShowsTheForcedUpdateOverlayInsteadOfItsForm) {
+  updates::ForceUpdateGate gate;
+  updates::ForceUpdateGate::setSharedForTesting(&gate);
+  gate.currentMarketing.set("3.7.2");
+  gate.currentBuild.set(41);
+  gate.requiredMarketing.set("3.8.0");
+  gate.requiredBuild.set(0);
+  gate.isBlocking.set(true);
+  manager.showLauncherWindow(themeManager, configuration);
+  testing::pumpMainLoop();
+  auto* window = manager.launcherWC()->window();
+  ASSERT_NE(window, nullptr);
+  auto* root = findDescendant<launcher::gtk::LauncherRootView>(*window);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->form(), nullptr) << "the form is gone";
+  auto* overlay = dynamic_cast<updates::gtk::ForceUpdateBlockingOverlay*>(root->overlay());
+  ASSERT_NE(overlay, nullptr) << "the launcher shows the blocking overlay, not an empty area";
+  EXPECT_EQ(overlay->currentLine().get_text(), "Current: 3.7.2 (41)");
+  EXPECT_EQ(overlay->requiredLine().get_text(), "Required: 3.8.0 (0)+");
+  updates::ForceUpdateGate::setSharedForTesting(nullptr);
 }
 
 }  // namespace
