@@ -4,19 +4,7 @@
 
 #include <algorithm>
 
-#include "GtkTestSupport.h"
-#include "TestSupport.h"
-#include "WidgetImage.h"
-#include "app/gtk/WindowManager.h"
-#include "browser/ActiveBrowserStateProvider.h"
-#include "browser/gtk/BrowserRootView.h"
-#include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
-#include "core/ApplicationTermination.h"
-#include "core/GLibMainLoop.h"
-#include "design/TamberlyneDarkTheme.h"
-#include "design/TamberlyneLightTheme.h"
-#include "design/gtk/GtkAppearanceHost.h"
-#include "design/gtk/ThemeStyleProvider.h"
+#include "WindowManagerFixture.h"
 #include "launcher/gtk/LauncherRootView.h"
 #include "updates/ForceUpdateGate.h"
 #include "updates/gtk/ForceUpdateBlockingOverlay.h"
@@ -24,72 +12,7 @@
 namespace tamberlyne::app {
 namespace {
 
-class WindowManagerTest : public ::testing::Test {
- protected:
-  WindowManagerTest() {
-    testing::ensureGtkWithSoftwareRenderer();
-    // Windows join the application as in the program, which needs it started.
-    if (auto app = testing::gtkTestApplication(); !app->is_registered()) app->register_application();
-    core::AnalyticsManager::setClient(&analytics);
-    core::CrashReportingManager::setSharedForTesting(&crashManager);
-    core::setMainLoop(&loop);
-    design::gtk::ThemeStyleProvider::install(*light, *dark);
-    manager.setProxyProviderSources([this] { return ProxyProviderSources{templates, [] {
-      return std::vector<proxy::AuthProxy>{};
-    }}; });
-    core::setApplicationTerminationHandler([this] { ++terminationRequests; });
-  }
-  ~WindowManagerTest() override {
-    manager.closeAllBrowserWindows();
-    testing::pumpMainLoop();
-    core::setApplicationTerminationHandler(nullptr);
-    core::setMainLoop(nullptr);
-    core::CrashReportingManager::setSharedForTesting(nullptr);
-    core::AnalyticsManager::setClient(nullptr);
-  }
-
-  static launcher::LaunchRequest localRequest(std::int64_t tabs) {
-    launcher::LaunchRequest request;
-    request.address = "about:blank";
-    request.numberOfTabs = tabs;
-    return request;
-  }
-  browser::gtk::BrowserRootView& root() { return *manager.browserRootViews().back(); }
-  browser::BrowserWindowState& state() { return *root().state(); }
-  chrome::gtk::BrowserTabsStripView& strip() {
-    auto* accessory = dynamic_cast<chrome::gtk::BrowserTabStripTitlebarAccessory*>(
-        manager.browserWC()->headerBar().get_title_widget());
-    return accessory->strip();
-  }
-  // What a click on the button does, without the pointer (the button's own activation waits for an animation).
-  static void click(Gtk::Button& button) {
-    g_signal_emit_by_name(button.gobj(), "clicked");
-    testing::pumpMainLoop();
-  }
-  void waitShown() {
-    auto* window = manager.browserWC()->window();
-    ASSERT_TRUE(testing::pumpUntil([&] { return window->get_mapped() && window->get_width() > 0; }));
-    testing::pumpFrames(*window);
-  }
-
-  std::shared_ptr<design::AppTheme> light = std::make_shared<design::TamberlyneLightTheme>();
-  std::shared_ptr<design::AppTheme> dark = std::make_shared<design::TamberlyneDarkTheme>();
-  testing::MemoryKeyValueStore preferences;
-  design::gtk::GtkAppearanceHost appearanceHost;
-  design::ThemeManager themeManager{light, dark, preferences, &appearanceHost};
-  browser::SessionManager sessions{20};
-  launcher::AppConfiguration configuration = launcher::AppConfiguration::production();
-  testing::RecordingAnalyticsClient analytics;
-  testing::RecordingCrashReporter crashReporter;
-  core::CrashReportingManager crashManager{crashReporter};
-  core::GLibMainLoop loop;
-  testing::CapturingLogSink logs;
-  struct NoTemplates final : proxy::ProxyPoolTemplateProviding {
-    std::optional<proxy::ProxyPoolTemplate> templateForPool(const std::string&) override { return std::nullopt; }
-  } templates;
-  WindowManager manager;
-  int terminationRequests = 0;
-};
+class WindowManagerTest : public WindowManagerFixture {};
 
 TEST_F(WindowManagerTest, LaunchOpensA1200By780WindowWithAPillPerTabInTheTitleBar) {
   manager.showLauncherWindow(themeManager, configuration);
