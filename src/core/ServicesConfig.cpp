@@ -23,7 +23,17 @@ std::optional<ServicesConfig>& currentSlot() {
 
 }  // namespace
 
-std::filesystem::path installedServicesFile() { return TB_SERVICES_FILE; }
+std::filesystem::path installedServicesFile() {
+  // An installed program reads the copy installed beside it (<prefix>/bin -> <prefix>/share/tamberlyne); a program
+  // run from its build folder has none there and reads the one it was built with.
+  std::error_code ec;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto beside = executable.parent_path().parent_path() / "share" / "tamberlyne" / "tamberlyne-services.json";
+    if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  }
+  return TB_SERVICES_FILE;
+}
 
 ServicesConfig ServicesConfig::parse(const std::string& text, const std::string& sourceName) {
   ServicesConfig config;
