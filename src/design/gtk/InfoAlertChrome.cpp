@@ -9,10 +9,14 @@ InfoAlertChrome::InfoAlertChrome(int minWidth, int maxWidth) : minWidth_(minWidt
   card_.set_overflow(Gtk::Overflow::HIDDEN);
   card_.set_parent(*this);
   // A managed widget is disposed before its C++ destructor runs: let go of the card then already.
-  signal_destroy().connect([this] { releaseCard(); });
+  destroyConnection_ = signal_destroy().connect([this] { releaseCard(); });
 }
 
-InfoAlertChrome::~InfoAlertChrome() { releaseCard(); }
+InfoAlertChrome::~InfoAlertChrome() {
+  // The base class's destructor may still emit "destroy", after the card is gone: nothing may answer it then.
+  destroyConnection_.disconnect();
+  releaseCard();
+}
 
 void InfoAlertChrome::releaseCard() {
   if (card_.get_parent()) card_.unparent();

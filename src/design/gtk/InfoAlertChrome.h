@@ -30,6 +30,7 @@ class InfoAlertChrome : public Gtk::Widget {
   int maxWidth_;
   Gtk::Box card_{Gtk::Orientation::VERTICAL};
   Gtk::Widget* content_ = nullptr;
+  sigc::connection destroyConnection_;
 };
 
 }  // namespace tamberlyne::design::gtk

@@ -203,6 +203,25 @@ TEST_F(DesignControlsTest, AlertCardKeepsBetweenItsMinimumAndMaximumWidth) {
   }
 }
 
+TEST_F(DesignControlsTest, AnAlertCardEndsWithoutACriticalWhoeverEndsIt) {
+  int criticals = 0;
+  const guint handler = g_log_set_handler(
+      "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &criticals);
+  {
+    InfoAlertChrome owned(380, 440);  // ended by its C++ owner
+    owned.setContent(*Gtk::make_managed<Gtk::Label>("owned"));
+  }
+  {
+    Gtk::Box parent;  // ended by its parent, as an overlay in a closing window is
+    auto* alert = Gtk::make_managed<InfoAlertChrome>(380, 440);
+    alert->setContent(*Gtk::make_managed<Gtk::Label>("managed"));
+    parent.append(*alert);
+  }
+  g_log_remove_handler("Gtk", handler);
+  EXPECT_EQ(criticals, 0);
+}
+
 TEST_F(DesignControlsTest, PillToggleLookFollowsValueAndDisabledFlag) {
   auto* toggle = Gtk::make_managed<GlassPillToggle>();
   std::vector<bool> reported;
