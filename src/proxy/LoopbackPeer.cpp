@@ -1,14 +1,23 @@
 #include "proxy/LoopbackPeer.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <variant>
 #include <vector>
 
 namespace tamberlyne::proxy {
@@ -36,6 +45,61 @@ std::vector<std::string_view> fields(std::string_view line) {
 
 bool sameKey(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+struct NotListed {};    // the kernel knows no live socket with that address pair
+struct Unavailable {};  // the socket-diagnostics interface cannot answer here
+using DiagAnswer = std::variant<uid_t, NotListed, Unavailable>;
+
+// Asks the kernel's socket-diagnostics interface for the one TCP socket whose local address is `local` and remote
+// address is `remote`. A lookup by address, where the /proc tables are a walk through every socket of the machine
+// (milliseconds per connection on a busy one).
+DiagAnswer diagOwner(int family, const std::uint32_t (&local)[4], std::uint16_t localPort,
+                     const std::uint32_t (&remote)[4], std::uint16_t remotePort) {
+  const int query = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (query < 0) return Unavailable{};
+  const timeval bound{1, 0};  // the kernel answers at once; never hang an accept on it
+  ::setsockopt(query, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.header.nlmsg_seq = 1;
+  message.request.sdiag_family = static_cast<std::uint8_t>(family);
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0u;
+  message.request.id.idiag_sport = htons(localPort);
+  message.request.id.idiag_dport = htons(remotePort);
+  std::memcpy(message.request.id.idiag_src, local, sizeof local);
+  std::memcpy(message.request.id.idiag_dst, remote, sizeof remote);
+  message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  DiagAnswer answer = Unavailable{};
+  if (::sendto(query, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+      static_cast<ssize_t>(sizeof message)) {
+    alignas(nlmsghdr) char buffer[8192];
+    const ssize_t got = ::recv(query, buffer, sizeof buffer, 0);
+    const auto* reply = reinterpret_cast<const nlmsghdr*>(buffer);
+    if (got > 0 && NLMSG_OK(reply, static_cast<unsigned>(got))) {
+      if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+        const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
+        // A closed socket waiting out its last packets has no owner any more: it is gone.
+        if (found->idiag_state == TCP_TIME_WAIT) answer = NotListed{};
+        else answer = static_cast<uid_t>(found->idiag_uid);
+      } else if (reply->nlmsg_type == NLMSG_ERROR && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) &&
+                 static_cast<const nlmsgerr*>(NLMSG_DATA(reply))->error == -ENOENT) {
+        answer = NotListed{};
+      }
+    }
+  }
+  ::close(query);
+  return answer;
 }
 
 }  // namespace
@@ -83,7 +147,19 @@ std::optional<uid_t> loopbackPeerUid(int connectedSocket) {
   if ((ntohl(peer.sin_addr.s_addr) >> 24) != 127) return std::nullopt;
   const std::uint16_t peerPort = ntohs(peer.sin_port);
   const std::uint16_t selfPort = ntohs(self.sin_port);
-  // The client's own row: its local address is our peer, its remote address is us.
+  // The client's own socket: its local address is our peer, its remote address is us; an IPv4 one, or an IPv6 one
+  // speaking to an IPv4 address.
+  const std::uint32_t peerAddress[4] = {peer.sin_addr.s_addr};
+  const std::uint32_t selfAddress[4] = {self.sin_addr.s_addr};
+  const DiagAnswer v4 = diagOwner(AF_INET, peerAddress, peerPort, selfAddress, selfPort);
+  if (const auto* uid = std::get_if<uid_t>(&v4)) return *uid;
+  const std::uint32_t mappedMarker = htonl(0x0000ffff);
+  const std::uint32_t mappedPeer[4] = {0, 0, mappedMarker, peer.sin_addr.s_addr};
+  const std::uint32_t mappedSelf[4] = {0, 0, mappedMarker, self.sin_addr.s_addr};
+  const DiagAnswer v6 = diagOwner(AF_INET6, mappedPeer, peerPort, mappedSelf, selfPort);
+  if (const auto* uid = std::get_if<uid_t>(&v6)) return *uid;
+  if (std::holds_alternative<NotListed>(v4) && std::holds_alternative<NotListed>(v6)) return std::nullopt;
+  // Without socket diagnostics (a kernel built without them), the tables. The client's own row: its local address is our peer, its remote address is us.
   if (auto uid = socketOwnerIn(readAll("/proc/net/tcp"), procNetTcpKey(peer.sin_addr.s_addr, peerPort),
                                procNetTcpKey(self.sin_addr.s_addr, selfPort)))
     return uid;

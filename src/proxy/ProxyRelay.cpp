@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -46,6 +47,13 @@ class Fd {
  private:
   int fd_;
 };
+
+// The relay writes what it has read as soon as it has it; Nagle's wait for an acknowledgement would only hold a
+// request or a response's last piece back (up to the peer's delayed-ack time) on each leg.
+void sendAtOnce(int fd) {
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 enum class Wait { ready, stopped, timedOut };
 
@@ -124,6 +132,7 @@ Fd connectUpstream(const AuthProxy& upstream, int stopFd, std::chrono::milliseco
   for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
     Fd socket(::socket(address->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket) continue;
+    sendAtOnce(socket.get());
     if (::connect(socket.get(), address->ai_addr, address->ai_addrlen) == 0) return socket;
     if (errno != EINPROGRESS) continue;
     if (waitFor(socket.get(), POLLOUT, stopFd, deadline) != Wait::ready) return Fd();
@@ -264,6 +273,7 @@ struct RelayEndpointState : std::enable_shared_from_this<RelayEndpointState> {
         TB_LOG_WARNING("Proxy relay refused a connection that is not from this program's user");
         continue;
       }
+      sendAtOnce(client.get());
       {
         std::lock_guard lock(shared->mutex);
         ++shared->activeConnections;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ScriptedProxy.h"
+#include "proxy/LoopbackPeer.h"
 #include "proxy/ProxyRelay.h"
 #include "proxy/RelayRequest.h"
 
@@ -255,6 +256,39 @@ TEST(ProxyRelayTest, AConnectionFromAnotherUserIsRefused) {
   own.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
   EXPECT_EQ(own.readHead(), kTunnelEstablished);
   EXPECT_EQ(pool.connectionCount(), 1);
+}
+
+// The owner of a loopback client, whether it connected from an IPv4 socket or an IPv6 one to ::ffff:127.0.0.1.
+TEST(LoopbackPeerTest, NamesTheUserOfAnIPv4OrIPv6ClientOnLoopback) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  for (const int family : {AF_INET, AF_INET6}) {
+    SCOPED_TRACE(family == AF_INET ? "IPv4 client" : "IPv6 client");
+    const int client = ::socket(family, SOCK_STREAM, 0);
+    ASSERT_GE(client, 0);
+    if (family == AF_INET) {
+      ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    } else {
+      sockaddr_in6 mapped{};
+      mapped.sin6_family = AF_INET6;
+      mapped.sin6_port = address.sin_port;
+      ::inet_pton(AF_INET6, "::ffff:127.0.0.1", &mapped.sin6_addr);
+      ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&mapped), sizeof mapped), 0);
+    }
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    EXPECT_EQ(loopbackPeerUid(accepted), ::geteuid());
+    ::close(accepted);
+    ::close(client);
+  }
+  ::close(listener);
 }
 
 TEST(ProxyRelayTest, AClosedEndpointEndsItsConnectionsAndTakesNoMore) {
