@@ -4,8 +4,9 @@
 Six tinyproxies with Basic auth listen on 127.0.1.1-6 (one port) and send from 127.0.2.1-6; an origin page on
 127.0.0.1 names the proxy each request came through; a remote-configuration server hands out the built-in VPN pool
 "vpn1" over those proxies (session N -> proxy N, user demo-N); the fake premium service hands out three of them as
-premium rows for the account key "demo-account". A services file in a throw-away configuration folder points the
-program at all of it. Everything started here stops when the program exits (or when this script is stopped).
+premium rows (user premium-N, a password of their own) for the account key "demo-account". A services file in a
+throw-away configuration folder points the program at all of it. Everything started here stops when the program exits
+(or when this script is stopped).
 """
 import argparse
 import json
@@ -23,6 +24,7 @@ import demo_servers  # noqa: E402
 
 PROXIES = 6
 PROXY_PASSWORD = "demo-proxy-pass"
+PREMIUM_PASSWORD = "demo-premium-pass"
 ACCOUNT_KEY = "demo-account"
 PAYLOAD_KEY = "DemoPayloadKey16"
 PAYLOAD_IV = "DemoPayloadIV-16"
@@ -67,8 +69,13 @@ def wait_for(address, port, timeout=10.0):
 
 
 class DemoStack:
-    def __init__(self, build_dir, folder=None, with_pool=True):
+    # The secrets can be chosen so that a test can look for them in everything the program wrote.
+    def __init__(self, build_dir, folder=None, with_pool=True, account_key=ACCOUNT_KEY, pool_password=PROXY_PASSWORD,
+                 premium_password=PREMIUM_PASSWORD):
         self.build_dir = os.path.abspath(build_dir)
+        self.account_key = account_key
+        self.pool_password = pool_password
+        self.premium_password = premium_password
         self.folder = folder or tempfile.mkdtemp(prefix="tamberlyne-demo-")
         self.owns_folder = folder is None
         self.with_pool = with_pool
@@ -84,7 +91,8 @@ class DemoStack:
 
     def start(self):
         self.proxy_port = free_port()
-        users = "".join("BasicAuth demo-%d %s\n" % (n, PROXY_PASSWORD) for n in range(1, PROXIES + 1))
+        users = "".join("BasicAuth demo-%d %s\nBasicAuth premium-%d %s\n"
+                        % (n, self.pool_password, n, self.premium_password) for n in range(1, PROXIES + 1))
         for n in range(1, PROXIES + 1):
             directory = os.path.join(self.folder, "proxy-%d" % n)
             os.makedirs(directory, exist_ok=True)
@@ -104,7 +112,7 @@ class DemoStack:
         if self.with_pool:
             pool["pools"]["vpn1"] = {
                 "hostTemplate": "127.0.1.{sessionId}", "hostCount": 1,
-                "port": self.proxy_port, "usernameTemplate": "demo-{sessionId}", "password": PROXY_PASSWORD,
+                "port": self.proxy_port, "usernameTemplate": "demo-{sessionId}", "password": self.pool_password,
                 "sessionIdMin": 1, "sessionIdMax": PROXIES}
         names = {source_address(n): "proxy %d (%s)" % (n, source_address(n)) for n in range(1, PROXIES + 1)}
         self.servers = list(demo_servers.start(pool, names.items()))
@@ -112,14 +120,14 @@ class DemoStack:
         self.origin_url = "http://127.0.0.1:%d/" % origin.server_port
         self.remote_config_url = "http://127.0.0.1:%d/remote-config" % config.server_port
 
-        rows = [{"IP_ID": n, "IP": listen_address(n), "port": self.proxy_port, "username": "demo-%d" % n,
-                 "password": PROXY_PASSWORD, "CreatedOn": "2024-01-01T00:00:00"} for n in (4, 5, 6)]
+        rows = [{"IP_ID": n, "IP": listen_address(n), "port": self.proxy_port, "username": "premium-%d" % n,
+                 "password": self.premium_password, "CreatedOn": "2024-01-01T00:00:00"} for n in (4, 5, 6)]
         rows_file = os.path.join(self.folder, "premium-rows.json")
         with open(rows_file, "w") as out:
             json.dump(rows, out)
         premium = subprocess.Popen(
             [os.path.join(self.build_dir, "tools/fake-premium-service/fake-premium-service"),
-             "--account-key", ACCOUNT_KEY, "--payload-key", PAYLOAD_KEY, "--payload-iv", PAYLOAD_IV,
+             "--account-key", self.account_key, "--payload-key", PAYLOAD_KEY, "--payload-iv", PAYLOAD_IV,
              "--rows", rows_file], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.processes.append(premium)
         line = premium.stdout.readline().strip()
@@ -172,7 +180,7 @@ def main():
     try:
         stack.start()
         print("Origin page (shows the proxy a request came through): %s" % stack.origin_url)
-        print("Premium account key for Settings: %s" % ACCOUNT_KEY)
+        print("Premium account key for Settings: %s" % stack.account_key)
         program = subprocess.Popen([os.path.join(stack.build_dir, "src/app/tamberlyne")], env=stack.environment())
         signal.signal(signal.SIGTERM, lambda *_: program.terminate())
         return program.wait()

@@ -4,9 +4,11 @@ a real remote-configuration server, the fake premium service and a real Secret S
 
 Run inside its own session bus (dbus-run-session) on an X display (Xvfb); each case starts what it needs itself.
 """
-import argparse
+import json
 import os
-import subprocess
+import secrets
+import signal
+import stat
 import sys
 import time
 import unittest
@@ -16,101 +18,56 @@ SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "demo"))
 sys.path.insert(0, HERE)
 
-import pyatspi  # noqa: E402
-
 import demo_stack  # noqa: E402
-from atspi_driver import (KEY_DOWN, KEY_RETURN, application, click, find, find_all, is_sensitive,  # noqa: E402
-                          press, set_text, text_of, wait_find, wait_for)
+from atspi_driver import click, find, find_all, is_sensitive, press, set_text, text_of, wait_for  # noqa: E402
+from program_session import (LauncherDriver, children_of, is_running, program_output, run_cases,  # noqa: E402
+                             start_program, start_secret_service, stop_process, windows_named)
 
 BUILD = os.path.join(SOURCE, "build")
-KEYRING_PASSWORD = "e2e-keyring"
 
 
-def children_of(pid):
-    """Every process whose parent is `pid`, as (pid, command) pairs."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            if int(fields[1]) == pid:
-                with open("/proc/%s/cmdline" % entry, "rb") as cmd:
-                    found.append((int(entry), cmd.read().replace(b"\0", b" ").decode(errors="replace")))
-        except (OSError, IndexError, ValueError):
-            continue
-    return found
-
-
-def is_running(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
-
-
-class ProgramCase(unittest.TestCase):
+class ProgramCase(unittest.TestCase, LauncherDriver):
     with_pool = True
 
     def setUp(self):
-        self.stack = demo_stack.DemoStack(BUILD, with_pool=self.with_pool).start()
+        # Recognisable secrets: the account key and both kinds of proxy password, looked for afterwards in everything
+        # the program wrote.
+        tag = secrets.token_hex(4)
+        self.account_key = "acct-CANARY-" + tag
+        self.pool_password = "pool-CANARY-" + tag
+        self.premium_password = "prem-CANARY-" + tag
+        self.stack = demo_stack.DemoStack(BUILD, with_pool=self.with_pool, account_key=self.account_key,
+                                          pool_password=self.pool_password,
+                                          premium_password=self.premium_password).start()
         self.addCleanup(self.stack.stop)
         self.env = self.stack.environment()
-        # A real Secret Service on this test's own session bus, unlocked for the test.
-        self.keyring = subprocess.Popen(
-            ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
-            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env)
-        self.keyring.stdin.write(KEYRING_PASSWORD.encode())
-        self.keyring.stdin.close()
-        self.addCleanup(self.stop_process, self.keyring)
-        wait_for("the Secret Service", lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-             "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
-            capture_output=True, text=True).stdout.strip().endswith("true"), timeout=20)
+        # A home of its own too, so that anything written outside the XDG folders is found as well.
+        self.env["HOME"] = os.path.join(self.stack.folder, "home")
+        for name in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "HOME"):
+            os.makedirs(self.env[name], exist_ok=True)
+        self.output = os.path.join(self.stack.folder, "program-output.txt")
+        self.keyring = start_secret_service(self.env)
+        self.addCleanup(stop_process, self.keyring)
+        self.start("about:blank")
 
-        self.program = subprocess.Popen([os.path.join(BUILD, "src", "app", "tamberlyne")], env=self.env)
-        self.addCleanup(self.stop_process, self.program)
-        self.app = application("tamberlyne")
-        self.launcher = wait_find(self.app, "frame")
-        self.address = wait_find(self.launcher, "text", "Address")
-        wait_for("the start address", lambda: text_of(self.address) == "about:blank")
+    def start(self, start_address):
+        self.program = start_program(BUILD, self.env, self.output)
+        self.addCleanup(stop_process, self.program)
+        self.started = getattr(self, "started", []) + [self.program.pid]
+        self.wait_for_launcher()
+        wait_for("the start address", lambda: text_of(self.address) == start_address)
 
-    @staticmethod
-    def stop_process(process):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-
-    def control(self, role, name, root=None):
-        return wait_find(root or self.launcher, role, name)
-
-    def choose(self, picker_name, row):
-        """Opens a picker and chooses the row at `row` (0 is the first) by keyboard, as a user does. The open list
-        starts on its first row."""
-        picker = self.control("combo box", picker_name)
-        click(picker[0])
-        time.sleep(0.5)
-        for _ in range(row):
-            press(KEY_DOWN)
-            time.sleep(0.1)
-        press(KEY_RETURN)
-        return picker
-
-    def shown_choice(self, picker_name):
-        picker = self.control("combo box", picker_name)
-        labels = [node.name for node in find_all(picker[0], "label") if node.name not in ("", "(None)")]
-        return labels[-1] if labels else None
-
-    def focus_launcher(self):
-        # Keys go to the window under the pointer on a display without a window manager.
-        pyatspi.Registry.generateMouseEvent(250, 40, "abs")
-        time.sleep(0.2)
+    def written_by_program(self):
+        """Every file in the program's XDG folders and home, as (path, bytes) pairs; sockets and links skipped."""
+        found = []
+        for name in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "HOME"):
+            for folder, _, files in os.walk(self.env[name]):
+                for file in files:
+                    path = os.path.join(folder, file)
+                    if os.path.isfile(path) and not os.path.islink(path):
+                        with open(path, "rb") as content:
+                            found.append((path, content.read()))
+        return found
 
 
 class MainRoadTest(ProgramCase):
@@ -135,22 +92,25 @@ class MainRoadTest(ProgramCase):
         click(premium)
         wait_for("the refusal", lambda: find(self.launcher, "label", "No premium proxies are available."))
 
-        # Settings (Ctrl+,): enter the account key, Save; the premium rows load from the fake service.
-        press(ord(","), with_control=True)
-        settings = wait_for("the settings window",
-                            lambda: next((f for f in self.app if f is not None and f.name == "Settings"), None))
-        self.assertEqual(len([f for f in self.app if f is not None and f.name == "Settings"]), 1)
+        # Settings (Ctrl+,): enter the account key and a start page, Save; the premium rows load from the fake
+        # service.
+        settings = self.open_settings()
+        self.assertEqual(len(windows_named(self.app, "Settings")), 1)
+        self.in_window(settings, "text", "Default URL", lambda field: set_text(field, self.stack.origin_url))
+        wait_for("the start page drafted",
+                 lambda: text_of(find(settings, "text", "Default URL")) == self.stack.origin_url)
         key = wait_for("the account key field", lambda: find(settings, "password text", "Account key")
                        or find(settings, "text", "Account key"))
-        set_text(key, demo_stack.ACCOUNT_KEY)
-        self.assertEqual(text_of(key), demo_stack.ACCOUNT_KEY)
-        click(wait_find(settings, "push button", "Save"))
+        set_text(key, self.account_key)
+        self.assertEqual(text_of(key), self.account_key)
+        self.in_window(settings, "push button", "Save", click)
         # A second request brings the same window forward rather than opening another.
         press(ord(","), with_control=True)
         time.sleep(1)
-        self.assertEqual(len([f for f in self.app if f is not None and f.name == "Settings"]), 1)
+        self.assertEqual(len(windows_named(self.app, "Settings")), 1)
 
-        # The refusal goes when the rows arrive, and the premium switch now turns on.
+        # The refusal goes when the rows arrive (the fake service hands them out for this key only), and the premium
+        # switch now turns on.
         wait_for("the refusal cleared",
                  lambda: find(self.launcher, "label", "No premium proxies are available.") is None)
         click(premium)
@@ -160,13 +120,8 @@ class MainRoadTest(ProgramCase):
         self.assertTrue(is_sensitive(launch))
 
         # The key lives in the Secret Service, in no file of the program's.
-        for folder, _, files in os.walk(self.stack.folder):
-            for name in files:
-                path = os.path.join(folder, name)
-                if not os.path.isfile(path) or os.path.islink(path):
-                    continue  # the keyring's sockets
-                with open(path, "rb") as content:
-                    self.assertNotIn(demo_stack.ACCOUNT_KEY.encode(), content.read(), path)
+        self.assertEqual([path for path, content in self.written_by_program()
+                          if self.account_key.encode() in content], [])
 
         # Premium off again: the launch takes the built-in pool.
         click(premium)
@@ -200,19 +155,58 @@ class MainRoadTest(ProgramCase):
         # Ctrl+Q asks; Quit ends the program and nothing it started stays running.
         started = [pid for pid, _ in children_of(self.program.pid)]
         self.assertTrue(started, "the tabs' web processes")
-        self.focus_launcher()
-        press(ord("q"), with_control=True)
-        alert = wait_for("the quit question",
-                         lambda: next((n for n in pyatspi.utils.findAllDescendants(
-                             self.app, lambda n: n.name == "Quit Tamberlyne?")), None))
-        self.assertIsNotNone(alert)
-        # GTK 4.8 names a dialog's button by its label twice ("Quit Quit").
-        quit_button = wait_for("the Quit button", lambda: next(
-            (n for n in find_all(self.app, "push button") if n.name.split()[:1] == ["Quit"]), None))
-        click(quit_button)
-        self.assertEqual(self.program.wait(timeout=30), 0)
+        self.assertEqual(self.quit_program(self.program, asks=True), 0)
         wait_for("every process the program started ended", lambda: not any(is_running(p) for p in started),
                  timeout=20)
+
+        # A second start reads the key from the Secret Service: the premium rows load without Settings.
+        self.start(self.stack.origin_url)
+        click(self.control("push button", "VPN Status"))
+        premium = self.control("push button", "Premium Proxy")
+        wait_for("the premium switch usable", lambda: is_sensitive(premium))
+        click(premium)
+        vpn_picker = self.control("combo box", "Select VPN")
+        wait_for("premium on with the stored key", lambda: not is_sensitive(vpn_picker))
+        # Then it crashes: the crash reporter writes what it holds (keys, user identifier, breadcrumbs) to a file.
+        os.kill(self.program.pid, signal.SIGABRT)
+        self.assertEqual(self.program.wait(timeout=30), -signal.SIGABRT)
+        crash_folder = os.path.join(self.env["XDG_STATE_HOME"], "tamberlyne", "crash")
+        crashes = [name for name in os.listdir(crash_folder) if name.startswith("fatal-")]
+        self.assertEqual(len(crashes), 1, crashes)
+        with open(os.path.join(crash_folder, crashes[0])) as crash:
+            self.assertTrue(json.load(crash)["user_id"], "the crash file's user, made from the stored key")
+
+        self.assert_no_secret_written()
+
+    def assert_no_secret_written(self):
+        """No secret in anything the program wrote: its output (both runs, with their helpers'), its journal lines,
+        and every file in its folders (preferences, remote-configuration cache, analytics and crash files, the web
+        engine's data and cache). The built-in pool's password is part of the remote configuration, which the program
+        keeps as fetched in its private cache file; that one file may hold it, nothing else."""
+        written = self.written_by_program()
+        paths = [path for path, _ in written]
+        # The search covers real output: each folder the program uses holds something it wrote.
+        for name, expected in (("XDG_CONFIG_HOME", "tamberlyne/preferences.json"),
+                               ("XDG_CACHE_HOME", "tamberlyne/remote-config.json"),
+                               ("XDG_STATE_HOME", "tamberlyne/analytics"),
+                               ("XDG_STATE_HOME", "tamberlyne/crash"),
+                               ("XDG_DATA_HOME", "")):
+            prefix = os.path.join(self.env[name], expected)
+            self.assertTrue(any(path.startswith(prefix) for path in paths), "nothing under " + prefix)
+        remote_cache = os.path.join(self.env["XDG_CACHE_HOME"], "tamberlyne", "remote-config.json")
+        output = program_output(self.started, self.output)
+        places = [("the program's output", output.encode())] + written
+        hits = []
+        for place, content in places:
+            for secret in (self.account_key, self.premium_password, self.pool_password):
+                if secret.encode() in content and not (secret == self.pool_password and place == remote_cache):
+                    hits.append("%s: %s" % (place, secret))
+        print("secret canary: %d bytes of output and %d files searched" % (len(output), len(written)))
+        self.assertEqual(hits, [])
+        # The cache holds the pool password only because the fetched configuration carries it; it is private.
+        with open(remote_cache, "rb") as cache:
+            self.assertIn(self.pool_password.encode(), cache.read())
+        self.assertEqual(stat.S_IMODE(os.stat(remote_cache).st_mode), 0o600)
 
 
 class NoPoolTest(ProgramCase):
@@ -230,8 +224,4 @@ class NoPoolTest(ProgramCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default=BUILD)
-    args, rest = parser.parse_known_args()
-    BUILD = os.path.abspath(args.build)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    run_cases(sys.modules[__name__])
