@@ -167,9 +167,13 @@ class MainRoadTest(ProgramCase):
         click(premium)
         vpn_picker = self.control("combo box", "Select VPN")
         wait_for("premium on with the stored key", lambda: not is_sensitive(vpn_picker))
-        # Then it crashes: the crash reporter writes what it holds (keys, user identifier, breadcrumbs) to a file.
+        # Then it crashes: the crash reporter writes what it holds (keys, user identifier, breadcrumbs) to a file,
+        # and nothing the program started outlives it.
+        started = [pid for pid, _ in children_of(self.program.pid)]
         os.kill(self.program.pid, signal.SIGABRT)
         self.assertEqual(self.program.wait(timeout=30), -signal.SIGABRT)
+        wait_for("every process the crashed program started ended",
+                 lambda: not any(is_running(p) for p in started), timeout=20)
         crash_folder = os.path.join(self.env["XDG_STATE_HOME"], "tamberlyne", "crash")
         crashes = [name for name in os.listdir(crash_folder) if name.startswith("fatal-")]
         self.assertEqual(len(crashes), 1, crashes)
