@@ -27,6 +27,12 @@ std::string describe(WKWebViewFault fault, const std::string& tabID, const std::
   return {};
 }
 
+TabNavigationFailure processTerminationFailure(std::optional<Url> failingURL) {
+  // No failure kind names a dead page; the generic one says the page could not be shown.
+  return {TabNavigationFailure::Kind::unknown, std::move(failingURL), std::string(kWKWebViewFaultDomain),
+          static_cast<std::int64_t>(WKWebViewFault::webContentProcessTerminated)};
+}
+
 bool isInPlaceCheckoutURL(const Url& url) {
   if (!url.host()) return false;
   const std::string host = core::toLowerAscii(*url.host());
@@ -56,6 +62,7 @@ void TabNavigationDelegate::attach(WebView& view) {
   provisionalURL_.reset();
   load_.reset();
   closedByUs_.reset();
+  pageGone_ = false;
   // The old view may still report while it is torn down: nothing of it reaches the tab any more.
   if (view_ != nullptr && view_ != &view) view_->setCallbacks({});
   view_ = &view;
@@ -118,6 +125,7 @@ void TabNavigationDelegate::cancelLoadTimer() {
 }
 
 void TabNavigationDelegate::didStartProvisionalNavigation(NavigationId navigation, std::optional<Url> urlAtStart) {
+  pageGone_ = false;
   provisionalNavigation_ = navigation;
   provisionalURL_ = urlAtStart ? std::move(urlAtStart) : view_->url();
   LoadRecord record{navigation, {}, false};
@@ -155,14 +163,14 @@ void TabNavigationDelegate::handleLoadingTimeout() {
 
 void TabNavigationDelegate::didRedirect(NavigationId navigation) {
   auto* load = currentLoad(navigation);
-  if (load == nullptr || isClosedByUs(navigation)) return;
+  if (load == nullptr || isDropped(navigation)) return;
   // The engine stops a loop itself; should it not, the loop ends here.
   if (++load->facts.redirectCount > kMaxRedirects)
     failLoadOurselves(navigation, NavigationError{"", 0, "Too many redirects", std::nullopt, nullptr});
 }
 
 void TabNavigationDelegate::didCommit(NavigationId navigation) {
-  if (isClosedByUs(navigation)) return;
+  if (isDropped(navigation)) return;
   takeProvisionalURL(navigation);
   if (auto* load = currentLoad(navigation)) load->committed = true;
   cancelLoadTimer();
@@ -174,7 +182,7 @@ void TabNavigationDelegate::didCommit(NavigationId navigation) {
 }
 
 void TabNavigationDelegate::didFinish(NavigationId navigation) {
-  if (isClosedByUs(navigation)) return;
+  if (isDropped(navigation)) return;
   endLoad(navigation);
   cancelWatchdog();
   cancelLoadTimer();
@@ -194,7 +202,7 @@ void TabNavigationDelegate::failLoadOurselves(NavigationId navigation, Navigatio
 }
 
 void TabNavigationDelegate::didFailProvisionalNavigation(NavigationId navigation, const NavigationError& error) {
-  if (isClosedByUs(navigation)) return;
+  if (isDropped(navigation)) return;
   handleProvisionalFailure(navigation, error);
 }
 
@@ -228,7 +236,7 @@ void TabNavigationDelegate::handleProvisionalFailure(NavigationId navigation, co
 }
 
 void TabNavigationDelegate::didFail(NavigationId navigation, const NavigationError& error) {
-  if (isClosedByUs(navigation)) return;
+  if (isDropped(navigation)) return;
   endLoad(navigation);
   cancelWatchdog();
   cancelLoadTimer();
@@ -265,14 +273,26 @@ void TabNavigationDelegate::faviconChanged(std::shared_ptr<const PngBytes> icon)
 }
 
 void TabNavigationDelegate::webProcessTerminated() {
-  post([](TabNavigationDelegate& self, TabModel& tab) {
+  // The page is gone with its process: the load in progress is over, and whatever the engine still reports about it
+  // (a late failure, a finish) is dropped. Nothing is reloaded by itself; the error page's Try Again does that.
+  cancelWatchdog();
+  cancelLoadTimer();
+  std::optional<Url> loadingURL = load_ ? load_->facts.url : std::nullopt;
+  pageGone_ = true;
+  provisionalNavigation_.reset();
+  provisionalURL_.reset();
+  load_.reset();
+  post([loadingURL = std::move(loadingURL)](TabNavigationDelegate& self, TabModel& tab) {
     auto url = self.view_->url();
     const std::string text = url ? url->absoluteString() : tab.addressText.get();
     const std::string id = tab.id().toString();
     TB_LOG_ERROR("WebContent process terminated for tab " + id + " at " + text);
     core::CrashReportingManager::shared().recordNonFatal(
-        {"WKWebViewFault", static_cast<std::int64_t>(WKWebViewFault::webContentProcessTerminated),
+        {std::string(kWKWebViewFaultDomain), static_cast<std::int64_t>(WKWebViewFault::webContentProcessTerminated),
          describe(WKWebViewFault::webContentProcessTerminated, id, text), nlohmann::ordered_json::object()});
+    // An error page already shown over an idle tab stays: its Try Again already loads its own address.
+    if (tab.showsErrorPage() && !loadingURL) return;
+    tab.presentFailure(processTerminationFailure(loadingURL ? loadingURL : url ? url : Url::parse(text)));
   });
 }
 

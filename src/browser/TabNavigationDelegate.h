@@ -3,9 +3,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "browser/LoadFailureFacts.h"
 #include "browser/NavigationTimings.h"
+#include "browser/TabNavigationFailure.h"
 #include "browser/Url.h"
 #include "browser/WebView.h"
 #include "core/MainLoop.h"
@@ -16,6 +18,7 @@ class TabModel;
 
 // The faults this delegate records as non-fatal reports.
 enum class WKWebViewFault { webContentProcessTerminated };
+inline constexpr std::string_view kWKWebViewFaultDomain = "WKWebViewFault";
 
 // Turns what a tab's web view reports into the tab's published state, and takes the decisions the engine asks for:
 // new windows (checkout pages in place, else a new tab, http/https/about:blank only), proxy challenges (never
@@ -77,7 +80,10 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
   // Ends the load as failed on our own account (time-out, redirect loop); the engine's later reports of it are
   // dropped.
   void failLoadOurselves(NavigationId navigation, NavigationError error);
-  bool isClosedByUs(NavigationId navigation) const { return closedByUs_ && *closedByUs_ == navigation; }
+  // Reports of a load we ended ourselves, or of any load of a dead web process, change nothing.
+  bool isDropped(NavigationId navigation) const {
+    return pageGone_ || (closedByUs_ && *closedByUs_ == navigation);
+  }
   LoadRecord* currentLoad(NavigationId navigation);
   // The load is over: later challenges belong to the next one.
   void endLoad(NavigationId navigation);
@@ -93,12 +99,17 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
   std::optional<Url> provisionalURL_;
   std::optional<LoadRecord> load_;  // the load in progress
   std::optional<NavigationId> closedByUs_;
+  bool pageGone_ = false;  // the web process died: nothing is heard of its loads until a new one starts
   core::TimerHandle loadingTimeoutTask_;
   core::TimerHandle loadTimer_;
 };
 
 // "WKWebView WebContent process terminated for tab <id> at <url text>"
 std::string describe(WKWebViewFault fault, const std::string& tabID, const std::string& urlText);
+
+// What the tab shows when its web process died: the page at `failingURL` could not be shown (Try Again loads it in a
+// new process).
+TabNavigationFailure processTerminationFailure(std::optional<Url> failingURL);
 
 // The in-place checkout rule: the ticketing site's domain or a subdomain, and a path beginning with "/checkout"
 // (letter case ignored).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "BrowserTestSupport.h"
 #include "TestSupport.h"
 #include "browser/TabModel.h"
@@ -400,17 +403,106 @@ TEST_F(TabNavigationDelegateTest, CheckoutRule) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(isInPlaceCheckoutURL(url(text)), expected) << text;
 }
 
-TEST_F(TabNavigationDelegateTest, TerminatedWebContentIsReportedOnce) {
+TEST_F(TabNavigationDelegateTest, ADeadWebProcessShowsTheTabsFailureOnceAndNothingReloadsByItself) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FakeWebView&)> before;  // what the view went through before its process died
+    std::string pageText;                               // named by the log line and the report
+    std::string failingURL;                             // what Try Again loads
+  };
+  const Case cases[] = {
+      {"idle, showing a page",
+       [](testing::FakeWebView& v) {
+         v.setURL("https://site.example/page");
+         v.commit(v.start("https://site.example/page"));
+         v.finish();
+       },
+       "https://site.example/page", "https://site.example/page"},
+      {"no page yet: the address text", [](testing::FakeWebView&) {}, "https://typed.example/",
+       "https://typed.example/"},
+      {"while a new address loads",
+       [](testing::FakeWebView& v) {
+         v.setURL("https://site.example/");
+         v.start("https://next.example/");
+       },
+       "https://site.example/", "https://next.example/"},
+      {"committed, not finished",
+       [](testing::FakeWebView& v) {
+         v.start("https://next.example/");
+         v.setURL("https://next.example/");
+         v.commit();
+       },
+       "https://next.example/", "https://next.example/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeTab(false, "https://typed.example/");
+    c.before(view());
+    loop.runUntilIdle();
+    crashReporter.nonFatals.clear();
+    logs.clear();
+    const auto loadsBefore = view().loads.size();
+
+    view().callbacks().onWebProcessTerminated(WebProcessTerminationReason::crashed);
+    // What the engine may still say about the dead page's load changes nothing.
+    view().failProvisional(engineError("g-io-error-quark", 34));
+    view().failAfterCommit(engineError("g-io-error-quark", 34));
+    view().finish();
+    loop.runUntilIdle();
+    loop.advance(61s);
+
+    ASSERT_EQ(crashReporter.nonFatals.size(), 1u);
+    EXPECT_EQ(crashReporter.nonFatals[0].localizedDescription,
+              "WKWebView WebContent process terminated for tab " + tab->id().toString() + " at " + c.pageText);
+    const auto lines = logs.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              return line.find("] WebContent process terminated for tab " + tab->id().toString() +
+                                               " at " + c.pageText) != std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(tab->navigationFailure.get(), processTerminationFailure(url(c.failingURL)));
+    EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::unknown);
+    EXPECT_FALSE(tab->isLoading.get());
+    EXPECT_EQ(view().loads.size(), loadsBefore);
+    EXPECT_EQ(view().reloadCount, 0);
+    EXPECT_EQ(view().stopCount, 0);
+
+    // Try Again loads the address in the view, which starts a new web process for it.
+    tab->reload();
+    ASSERT_EQ(view().loads.size(), loadsBefore + 1);
+    EXPECT_EQ(view().loads.back(), url(c.failingURL));
+    view().start(c.failingURL);
+    view().commit();
+    view().finish();
+    loop.runUntilIdle();
+    EXPECT_FALSE(tab->showsErrorPage());
+    EXPECT_FALSE(tab->isLoading.get());
+  }
+}
+
+TEST_F(TabNavigationDelegateTest, ADeadWebProcessBehindAnErrorPageKeepsThatPage) {
+  makeTab(false, "https://typed.example/");
+  view().failProvisional(engineError("g-io-error-quark", 39, "https://typed.example/"), view().start());
+  loop.runUntilIdle();
+  const auto shown = tab->navigationFailure.get();
+  ASSERT_TRUE(shown.has_value());
+  view().callbacks().onWebProcessTerminated(WebProcessTerminationReason::exceededMemoryLimit);
+  loop.runUntilIdle();
+  EXPECT_EQ(crashReporter.nonFatals.size(), 1u);
+  EXPECT_EQ(tab->navigationFailure.get(), shown);
+}
+
+TEST_F(TabNavigationDelegateTest, AfterADeadWebProcessTheNextLoadIsHeardAgain) {
   makeTab(false, "https://typed.example/");
   view().callbacks().onWebProcessTerminated(WebProcessTerminationReason::crashed);
   loop.runUntilIdle();
-  const std::string expected =
-      "WKWebView WebContent process terminated for tab " + tab->id().toString() + " at https://typed.example/";
-  ASSERT_EQ(crashReporter.nonFatals.size(), 1u);
-  EXPECT_EQ(crashReporter.nonFatals[0].localizedDescription, expected);
-  EXPECT_TRUE(logs.contains("WebContent process terminated for tab " + tab->id().toString() +
-                            " at https://typed.example/"));
-  EXPECT_EQ(view().reloadCount, 0);
+  tab->load(url("https://next.example/"));
+  view().failProvisional(engineError("g-io-error-quark", 39, "https://next.example/"), view().start());
+  loop.runUntilIdle();
+  ASSERT_TRUE(tab->showsErrorPage());
+  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::cannotConnect);
+  EXPECT_EQ(tab->navigationFailure.get()->failingURL, url("https://next.example/"));
 }
 
 TEST_F(TabNavigationDelegateTest, FaviconComesFromTheViewAndIsNeverCleared) {

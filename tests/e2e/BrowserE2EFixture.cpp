@@ -84,8 +84,12 @@ browser::BrowserWindowState& BrowserE2EFixture::openWindow(WindowOptions options
 std::string BrowserE2EFixture::loadForTitle(browser::TabModel& tab, const std::string& url,
                                             const std::string& titlePrefix) {
   tab.title.set("");  // so that the previous page's title cannot pass for the new one's
+  // Nor an error page shown before (it stays until the new page commits) for this load's failure.
+  bool failed = false;
+  core::ScopedConnection watch = tab.navigationFailure.observe(
+      [&](const std::optional<browser::TabNavigationFailure>& failure) { failed = failed || failure.has_value(); });
   tab.load(*browser::Url::parse(url));
-  runUntil([&] { return tab.title.get().rfind(titlePrefix, 0) == 0 || tab.showsErrorPage(); }, 20s);
+  runUntil([&] { return tab.title.get().rfind(titlePrefix, 0) == 0 || failed; }, 20s);
   return tab.title.get();
 }
 

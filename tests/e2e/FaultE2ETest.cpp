@@ -7,6 +7,7 @@
 
 #include "BrowserE2EFixture.h"
 #include "MainContextWait.h"
+#include "browser/TabNavigationDelegate.h"
 #include "browser/gtk/WebKitWebViewAdapter.h"
 
 namespace tamberlyne::e2e {
@@ -44,20 +45,30 @@ TEST_F(FaultE2ETest, AProxyKilledDuringALoadEndsItAsAProxyFailureAndNothingGoesD
   for (const auto& peer : peers()) EXPECT_NE(peer, kDirectAddress);
 }
 
-TEST_F(FaultE2ETest, AWebProcessKilledDuringALoadTouchesNoOtherTabAndTryAgainRecovers) {
+TEST_F(FaultE2ETest, AWebProcessKilledDuringALoadShowsTheTabsFailureTouchesNoOtherTabAndTryAgainRecovers) {
   openWindow({.proxies = {authProxy(proxyA_), authProxy(proxyB_)}});
   window().addTab(std::nullopt);
   ASSERT_EQ(loadForTitle(tab(1), origin_.httpUrl("/page"), "page"), "page");
   WebKitWebView* other = webKitView(tab(1));
   const auto otherViewID = tab(1).webViewID.get();
 
-  tab(0).load(*browser::Url::parse(origin_.httpUrl("/slow")));
+  const std::string address = origin_.httpUrl("/stall");
+  tab(0).load(*browser::Url::parse(address));
   WebKitWebView* view = webKitView(tab(0));
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(runUntil([&] { return webkit_web_view_is_loading(view); }, 20s));
+  ASSERT_TRUE(runUntil([&] { return !origin_.requestsFor("/stall").empty(); }, 20s));
+  ASSERT_TRUE(tab(0).isLoading.get());
   webkit_web_view_terminate_web_process(view);
-  ASSERT_TRUE(runUntil([&] { return !crashReporter_.nonFatals.empty(); }, 20s)) << "the dead process was not reported";
-  runFor(300ms);
+
+  // The tab shows its failure at once, stops loading, and nothing loads again by itself.
+  ASSERT_TRUE(runUntil([&] { return tab(0).showsErrorPage(); }, 20s)) << "the dead page showed no failure";
+  runFor(500ms);
+  EXPECT_EQ(crashReporter_.nonFatals.size(), 1u);
+  const auto failure = tab(0).navigationFailure.get();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(*failure, browser::processTerminationFailure(browser::Url::parse(address)));
+  EXPECT_FALSE(tab(0).isLoading.get());
+  EXPECT_EQ(origin_.requestsFor("/stall").size(), 1u);
 
   // The other tab kept its view and its page.
   EXPECT_EQ(tab(1).webViewID.get(), otherViewID);
@@ -65,9 +76,31 @@ TEST_F(FaultE2ETest, AWebProcessKilledDuringALoadTouchesNoOtherTabAndTryAgainRec
   EXPECT_EQ(tab(1).title.get(), "page");
   EXPECT_FALSE(tab(1).navigationFailure.get().has_value());
 
-  // Try Again: the tab loads the address it failed on.
+  // Try Again: the tab loads the address it failed on, in a new web process, through its own proxy.
   tab(0).reload();
-  ASSERT_TRUE(runUntil([&] { return !tab(0).showsErrorPage() && !tab(0).isLoading.get(); }, 30s));
+  ASSERT_TRUE(runUntil([&] { return tab(0).title.get() == "stall" && !tab(0).isLoading.get(); }, 30s));
+  EXPECT_FALSE(tab(0).showsErrorPage());
+  EXPECT_EQ(crashReporter_.nonFatals.size(), 1u);
+  const auto requests = origin_.requestsFor("/stall");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests.back().peerAddress, "127.0.0.2");  // proxy A's
+}
+
+TEST_F(FaultE2ETest, AWebProcessKilledUnderALoadedPageShowsTheFailureAndTryAgainRecovers) {
+  openWindow({.proxies = {authProxy(proxyA_)}});
+  const std::string address = origin_.httpUrl("/page");
+  ASSERT_EQ(loadForTitle(tab(0), address, "page"), "page");
+  ASSERT_TRUE(runUntil([&] { return !tab(0).isLoading.get(); }, 20s));
+  const auto requestsBefore = origin_.requestsFor("/page").size();
+  webkit_web_view_terminate_web_process(webKitView(tab(0)));
+  ASSERT_TRUE(runUntil([&] { return tab(0).showsErrorPage(); }, 20s)) << "the dead page showed no failure";
+  EXPECT_EQ(tab(0).navigationFailure.get(), browser::processTerminationFailure(browser::Url::parse(address)));
+  runFor(300ms);
+  EXPECT_EQ(origin_.requestsFor("/page").size(), requestsBefore);
+  tab(0).reload();
+  ASSERT_TRUE(runUntil([&] { return !tab(0).showsErrorPage() && !tab(0).isLoading.get(); }, 20s));
+  EXPECT_EQ(origin_.requestsFor("/page").size(), requestsBefore + 1);
+  EXPECT_EQ(crashReporter_.nonFatals.size(), 1u);
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ TEST_F(HostilePageE2ETest, ADeadWebProcessIsReportedOnceAndTheTabLoadsAgain) {
   ASSERT_EQ(crashReporter_.nonFatals.size(), 1u);
   EXPECT_NE(crashReporter_.nonFatals.front().localizedDescription.find("terminated for tab " + crashed.id().toString()),
             std::string::npos);
+  EXPECT_TRUE(crashed.showsErrorPage());
   EXPECT_EQ(loadForTitle(crashed, origin_.httpUrl("/echo"), "cookie"), "cookie=;storage=");
+  EXPECT_FALSE(crashed.showsErrorPage());
 }
 
 // The engine keeps characters such as "|", "^" and "{" unencoded in the addresses it reports; the tab still

@@ -237,6 +237,12 @@ void OriginServer::install(httplib::Server& server, const std::string& scheme) {
     for (int i = 0; i < 100 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     response.set_content("late", "text/plain");
   });
+  server.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+    // The request was recorded before it got here: the first one since the last clear is the only one.
+    if (requestsFor("/stall").size() <= 1)
+      for (int i = 0; i < 100 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    response.set_content(html("<title>stall</title>", "stall"), "text/html");
+  });
 }
 
 }  // namespace tamberlyne::e2e
