@@ -1,26 +1,31 @@
 #include "browser/LoadFailureFacts.h"
 
-#include <memory>
-
 #include "browser/TabNavigationFailure.h"
 
 namespace tamberlyne::browser {
 
 namespace {
 NavigationError proxyError(const NavigationError& error, std::int64_t code, std::string description) {
-  return {std::string(errordomain::kProxy), code, std::move(description), error.failingURLText, nullptr};
-}
-
-// Errors that, on a proxied tab, can only mean the proxy could not be reached, refused us, or accepted the
-// connection and then closed or broke it: every peer of a proxied tab is its relay and, behind it, its proxy.
-bool isProxyPeerError(const NavigationError& error) {
-  if (error.domain == errordomain::kResolver) return true;
-  if (error.domain == errordomain::kTLS) return error.code == kTLSUnexpectedEOF;
-  if (error.domain != errordomain::kGIO) return false;
-  return error.code == 34 || error.code == 37 || error.code == 38 || error.code == 39 ||
-         (error.code >= 40 && error.code <= 45);
+  NavigationError restated;
+  restated.kind = NavigationFailureKind::proxyUnavailable;
+  restated.domain = errordomain::kProxy;
+  restated.code = code;
+  restated.description = std::move(description);
+  restated.failingURLText = error.failingURLText;
+  return restated;
 }
 }  // namespace
+
+NavigationError loadError(NavigationFailureKind kind, std::int64_t code, std::string description,
+                          std::optional<std::string> failingURLText) {
+  NavigationError error;
+  error.kind = kind;
+  error.domain = errordomain::kLoad;
+  error.code = code;
+  error.description = std::move(description);
+  error.failingURLText = std::move(failingURLText);
+  return error;
+}
 
 NavigationError refineNavigationError(const NavigationError& error, const LoadFailureFacts& facts) {
   if (facts.tabHasProxy) {
@@ -30,18 +35,16 @@ NavigationError refineNavigationError(const NavigationError& error, const LoadFa
     if (facts.proxyRefusalStatus)
       return proxyError(error, 311,
                         "The proxy failed the request (status " + std::to_string(*facts.proxyRefusalStatus) + ")");
-    if (isProxyPeerError(error)) {
-      NavigationError wrapped = error;
-      const bool https = facts.url && facts.url->scheme() == "https";
-      wrapped.underlying = std::make_shared<NavigationError>(
-          proxyError(error, https ? 310 : 306, "Could not connect through the proxy"));
-      return wrapped;
+    if (error.peerConnectionFailed) {
+      NavigationError restated = error;
+      restated.kind = NavigationFailureKind::proxyUnavailable;
+      return restated;
     }
   }
-  if (facts.redirectCount >= kMaxRedirects && !isCancellationError(error) &&
-      (error.domain.empty() || error.domain == errordomain::kSoupSession))
-    return {std::string(errordomain::kSoupSession), kSoupTooManyRedirects, error.description, error.failingURLText,
-            nullptr};
+  if (facts.redirectCount >= kMaxRedirects && !isCancellationError(error) && error.httpLayerGaveUp &&
+      error.kind != NavigationFailureKind::tooManyRedirects)
+    return loadError(NavigationFailureKind::tooManyRedirects, kLoadTooManyRedirects, error.description,
+                     error.failingURLText);
   return error;
 }
 

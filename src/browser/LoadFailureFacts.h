@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "browser/Url.h"
 #include "browser/WebView.h"
@@ -8,7 +10,7 @@ namespace tamberlyne::browser {
 
 // What the tab's delegate saw during one navigation that the engine's own error does not tell: the engine reports a
 // refused proxy (credentials, tunnel, the relay's own answer) as a cancel or a policy interruption, and a redirect
-// loop without a domain.
+// loop without a cause of its own.
 struct LoadFailureFacts {
   bool tabHasProxy = false;
   std::optional<Url> url;                     // the failing address, else the address at the start
@@ -19,9 +21,13 @@ struct LoadFailureFacts {
 
 inline constexpr int kMaxRedirects = 20;
 
-// The engine's error restated so the classification sees what happened: proxy failures under the proxy domain
-// (directly, or as the underlying error of a connect or resolve error, since every peer of a proxied tab is its
-// proxy), and a redirect loop as the session's "too many redirects".
+// A failure the tab states itself, in its own domain (see errordomain::kLoad).
+NavigationError loadError(NavigationFailureKind kind, std::int64_t code, std::string description,
+                          std::optional<std::string> failingURLText);
+
+// The engine's error restated so the classification sees what happened: proxy failures as such (refusals under the
+// proxy domain; a connection that failed or broke keeps the engine's domain and code, since every peer of a proxied
+// tab is its proxy), and a redirect loop as too many redirects.
 NavigationError refineNavigationError(const NavigationError& error, const LoadFailureFacts& facts);
 
 }  // namespace tamberlyne::browser

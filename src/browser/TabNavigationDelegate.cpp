@@ -139,10 +139,9 @@ void TabNavigationDelegate::didStartProvisionalNavigation(NavigationId navigatio
     if (!self) return;
     auto* load = self->currentLoad(navigation);
     if (load == nullptr || load->committed) return;
-    NavigationError error{std::string(errordomain::kWebKitNetwork), kWebKitNetworkTimedOut, "The request timed out",
-                          load->facts.url ? std::optional(load->facts.url->absoluteString()) : std::nullopt,
-                          nullptr};
-    self->failLoadOurselves(navigation, std::move(error));
+    self->failLoadOurselves(
+        navigation, loadError(NavigationFailureKind::timedOut, kLoadTimedOut, "The request timed out",
+                              load->facts.url ? std::optional(load->facts.url->absoluteString()) : std::nullopt));
   });
 
   post([](TabNavigationDelegate& self, TabModel& tab) {
@@ -166,7 +165,8 @@ void TabNavigationDelegate::didRedirect(NavigationId navigation) {
   if (load == nullptr || isDropped(navigation)) return;
   // The engine stops a loop itself; should it not, the loop ends here.
   if (++load->facts.redirectCount > kMaxRedirects)
-    failLoadOurselves(navigation, NavigationError{"", 0, "Too many redirects", std::nullopt, nullptr});
+    failLoadOurselves(navigation, loadError(NavigationFailureKind::tooManyRedirects, kLoadTooManyRedirects,
+                                            "Too many redirects", std::nullopt));
 }
 
 void TabNavigationDelegate::didCommit(NavigationId navigation) {

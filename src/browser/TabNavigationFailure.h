@@ -9,36 +9,25 @@
 
 namespace tamberlyne::browser {
 
-// The error domains the classification knows: the engine's and GLib's own, plus ours for proxy failures that the
-// engine reports under other names (the codes are the classic proxy codes: 306 HTTP proxy unreachable, 307
-// credentials refused, 310 HTTPS proxy unreachable, 311 tunnel refused).
+// The error domains of failures the tab states itself, shown on the error page like the engine's own. Refusals of the
+// proxy path, which the engine reports under other names, carry the classic proxy codes: 307 credentials refused,
+// 311 tunnel refused. Loads the tab ends itself carry the classic URL-loading codes: -1001 timed out, -1007 too many
+// redirects.
 namespace errordomain {
 inline constexpr std::string_view kProxy = "tamberlyne-proxy-error";
-inline constexpr std::string_view kWebKitNetwork = "WebKitNetworkError";
-inline constexpr std::string_view kWebKitPolicy = "WebKitPolicyError";
-inline constexpr std::string_view kWebKitMedia = "WebKitMediaError";
-inline constexpr std::string_view kGIO = "g-io-error-quark";
-inline constexpr std::string_view kResolver = "g-resolver-error-quark";
-inline constexpr std::string_view kTLS = "g-tls-error-quark";
-inline constexpr std::string_view kSoupSession = "soup-session-error-quark";
+inline constexpr std::string_view kLoad = "tamberlyne-load-error";
 }  // namespace errordomain
 
-inline constexpr std::int64_t kWebKitNetworkCancelled = 302;
-inline constexpr std::int64_t kWebKitNetworkTimedOut = -1001;
-inline constexpr std::int64_t kGIOCancelled = 19;
-inline constexpr std::int64_t kSoupTooManyRedirects = 2;
-inline constexpr std::int64_t kTLSUnexpectedEOF = 6;  // the peer closed in the middle of the handshake
+inline constexpr std::int64_t kLoadTimedOut = -1001;
+inline constexpr std::int64_t kLoadTooManyRedirects = -1007;
 
 // What a failed provisional navigation means for the tab's error page.
 struct TabNavigationFailure {
-  enum class Kind {
-    offline, connectionLost, timedOut, hostNotFound, cannotConnect, proxyUnavailable, insecureConnection,
-    invalidAddress, tooManyRedirects, unknown
-  };
+  using Kind = NavigationFailureKind;
 
   Kind kind = Kind::unknown;
   std::optional<Url> failingURL;
-  std::string domain;  // the outer error's, even when the kind comes from the underlying one
+  std::string domain;  // the error's as reported, for the error page's diagnostic line
   std::int64_t code = 0;
 
   // None when the error is ignored (a load cancelled by a newer one, a policy interruption, a media hand-off).
@@ -50,11 +39,10 @@ struct TabNavigationFailure {
 
 std::string toString(TabNavigationFailure::Kind kind);
 
+// Cancelled or handed over: not a failure of the page.
 bool isIgnorableNavigationError(const NavigationError& error);
-// A load cancelled (by a newer load, by stop): the engine's "cancelled" in either of its domains.
+// A load cancelled (by a newer load, by stop).
 bool isCancellationError(const NavigationError& error);
-bool isProxyFailure(const NavigationError& error);  // the error itself or its one underlying error
-TabNavigationFailure::Kind classifyNavigationError(const NavigationError& error);
 std::optional<Url> failingURLFromError(const NavigationError& error);
 
 }  // namespace tamberlyne::browser

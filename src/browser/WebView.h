@@ -18,22 +18,36 @@ struct NavigationId {
   bool operator==(const NavigationId&) const = default;
 };
 
-// An engine error as the engine reports it: the native domain (the GLib quark text, e.g. "g-io-error-quark",
-// "WebKitNetworkError"), code and message, the failing address the engine names, and at most one underlying error.
+// What a failed load means for the tab's error page.
+enum class NavigationFailureKind {
+  offline, connectionLost, timedOut, hostNotFound, cannotConnect, proxyUnavailable, insecureConnection,
+  invalidAddress, tooManyRedirects, unknown
+};
+
+// A failed or abandoned load, as the engine adapter reads its engine's error: what it means, in terms the tab decides
+// from, and the engine's own domain and code, which are shown on the error page for support and never interpreted
+// outside the adapter.
 struct NavigationError {
+  enum class Ending {
+    failed,
+    cancelled,   // by a newer load or a stop
+    handedOver,  // a policy change interrupted it, or the media player took the load over
+  };
+
+  Ending ending = Ending::failed;
+  NavigationFailureKind kind = NavigationFailureKind::unknown;
+  // The peer could not be reached or found, or it closed or broke the connection. Every peer of a proxied tab is its
+  // proxy (through the relay), so on such a tab this is a proxy failure.
+  bool peerConnectionFailed = false;
+  // The engine's HTTP layer gave up on the request, or the engine named no cause: after a long chain of redirects,
+  // this is its verdict on a redirect loop.
+  bool httpLayerGaveUp = false;
   std::string domain;
   std::int64_t code = 0;
   std::string description;
   std::optional<std::string> failingURLText;
-  std::shared_ptr<const NavigationError> underlying;
 
-  bool operator==(const NavigationError& other) const {
-    if (domain != other.domain || code != other.code || description != other.description ||
-        failingURLText != other.failingURLText)
-      return false;
-    if (!underlying || !other.underlying) return !underlying && !other.underlying;
-    return *underlying == *other.underlying;
-  }
+  bool operator==(const NavigationError&) const = default;
 };
 
 // A request for a new window (a link with a target, window.open): where to, whether a target frame was named.

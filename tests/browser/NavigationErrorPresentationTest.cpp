@@ -9,7 +9,7 @@ namespace {
 using Kind = TabNavigationFailure::Kind;
 
 TabNavigationFailure failure(Kind kind, std::optional<std::string> url = "https://shop.example/cart") {
-  return {kind, url ? Url::parse(*url) : std::nullopt, "WebKitNetworkError", 101};
+  return {kind, url ? Url::parse(*url) : std::nullopt, "fake-engine-error", 101};
 }
 
 TEST(NavigationErrorPresentationTest, EveryKindWithAndWithoutAProxy) {
@@ -54,7 +54,7 @@ TEST(NavigationErrorPresentationTest, EveryKindWithAndWithoutAProxy) {
       EXPECT_EQ(p.title, c.title);
       EXPECT_EQ(p.message, c.message);
       EXPECT_EQ(p.suggestion, proxied ? c.proxiedSuggestion : c.localSuggestion);
-      EXPECT_EQ(p.diagnosticCode, "WebKitNetworkError 101");
+      EXPECT_EQ(p.diagnosticCode, "fake-engine-error 101");
     }
   }
 }

@@ -20,7 +20,7 @@ class TabModelTest : public testing::TelemetryFixture {
 
   TabNavigationFailure failure(std::optional<std::string> failing) {
     return {TabNavigationFailure::Kind::cannotConnect, failing ? Url::parse(*failing) : std::nullopt,
-            "g-io-error-quark", 39};
+            "fake-engine-error", 39};
   }
 
   testing::FakeWebEngine engine;

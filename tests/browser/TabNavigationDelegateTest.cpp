@@ -14,9 +14,28 @@ namespace {
 using namespace std::chrono_literals;
 using testing::url;
 
-NavigationError engineError(std::string_view domain, std::int64_t code,
-                            std::optional<std::string> failing = std::nullopt) {
-  return {std::string(domain), code, "engine says no", std::move(failing), nullptr};
+// Engine errors as an engine adapter reads them, in a domain of the fake engine's own.
+NavigationError engineError(NavigationError::Ending ending, NavigationFailureKind kind, std::int64_t code,
+                            bool peerConnectionFailed = false, bool httpLayerGaveUp = false) {
+  return {ending, kind, peerConnectionFailed, httpLayerGaveUp, "fake-engine-error", code, "engine says no",
+          std::nullopt};
+}
+NavigationError cancelled() {
+  return engineError(NavigationError::Ending::cancelled, NavigationFailureKind::unknown, 302);
+}
+NavigationError handedOver() {
+  return engineError(NavigationError::Ending::handedOver, NavigationFailureKind::unknown, 102);
+}
+NavigationError peerFailure(NavigationFailureKind kind, std::int64_t code) {
+  return engineError(NavigationError::Ending::failed, kind, code, true);
+}
+NavigationError httpLayerGaveUp() {
+  return engineError(NavigationError::Ending::failed, NavigationFailureKind::unknown, 0, false, true);
+}
+NavigationError refused(std::optional<std::string> failing = std::nullopt) {
+  auto error = peerFailure(NavigationFailureKind::cannotConnect, 39);
+  error.failingURLText = std::move(failing);
+  return error;
 }
 
 class TabNavigationDelegateTest : public testing::TelemetryFixture {
@@ -104,11 +123,11 @@ TEST_F(TabNavigationDelegateTest, ALoadWithoutAnswerTimesOutAfterSixtySeconds) {
   ASSERT_TRUE(tab->showsErrorPage());
   const auto& failure = *tab->navigationFailure.get();
   EXPECT_EQ(failure.kind, TabNavigationFailure::Kind::timedOut);
-  EXPECT_EQ(failure.domain, "WebKitNetworkError");
-  EXPECT_EQ(failure.code, -1001);
+  EXPECT_EQ(failure.domain, errordomain::kLoad);
+  EXPECT_EQ(failure.code, kLoadTimedOut);
   EXPECT_EQ(failure.failingURL, url("https://slow.example/"));
   // The engine's report of the stop changes nothing.
-  view().failProvisional(engineError("WebKitNetworkError", 302), id);
+  view().failProvisional(cancelled(), id);
   view().finish(id);
   loop.runUntilIdle();
   EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::timedOut);
@@ -132,12 +151,14 @@ TEST_F(TabNavigationDelegateTest, EndlessRedirectsEndAsARedirectLoop) {
   EXPECT_EQ(view().stopCount, 1);
   ASSERT_TRUE(tab->showsErrorPage());
   EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::tooManyRedirects);
+  EXPECT_EQ(tab->navigationFailure.get()->domain, errordomain::kLoad);
+  EXPECT_EQ(tab->navigationFailure.get()->code, kLoadTooManyRedirects);
 
   // The engine's own verdict after 20 redirects reads the same.
   makeTab();
   view().start("http://loop.example/");
   for (int i = 0; i < 20; ++i) view().redirect();
-  view().failProvisional(engineError("", 0));
+  view().failProvisional(httpLayerGaveUp());
   loop.runUntilIdle();
   EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::tooManyRedirects);
 }
@@ -146,7 +167,7 @@ TEST_F(TabNavigationDelegateTest, ProvisionalFailures) {
   makeTab();
   // A cancelled load ends quietly.
   view().start("https://a.example/");
-  view().failProvisional(engineError("WebKitNetworkError", 302));
+  view().failProvisional(cancelled());
   loop.runUntilIdle();
   EXPECT_FALSE(tab->isLoading.get());
   EXPECT_FALSE(tab->showsErrorPage());
@@ -154,20 +175,20 @@ TEST_F(TabNavigationDelegateTest, ProvisionalFailures) {
 
   // Without a failing address in the error, the address at the start is the failing one.
   view().start("https://b.example/");
-  view().failProvisional(engineError("g-io-error-quark", 39));
+  view().failProvisional(refused());
   loop.runUntilIdle();
   ASSERT_TRUE(tab->showsErrorPage());
   EXPECT_EQ(tab->navigationFailure.get()->failingURL, url("https://b.example/"));
   EXPECT_EQ(tab->addressText.get(), "https://b.example/");
-  EXPECT_EQ(crashReporter.breadcrumbs.back(), "webview_nav_failed: https://b.example/ - g-io-error-quark 39");
+  EXPECT_EQ(crashReporter.breadcrumbs.back(), "webview_nav_failed: https://b.example/ - fake-engine-error 39");
   EXPECT_EQ(view().mediaCalls, std::vector<bool>{true});
 
   // A failure of another navigation than the one that started has no address: "?".
   auto started = view().start("https://c.example/");
-  view().failProvisional(engineError("g-resolver-error-quark", 0), NavigationId{started.value + 7});
+  view().failProvisional(peerFailure(NavigationFailureKind::hostNotFound, 0), NavigationId{started.value + 7});
   loop.runUntilIdle();
   EXPECT_EQ(tab->navigationFailure.get()->failingURL, std::nullopt);
-  EXPECT_EQ(crashReporter.breadcrumbs.back(), "webview_nav_failed: ? - g-resolver-error-quark 0");
+  EXPECT_EQ(crashReporter.breadcrumbs.back(), "webview_nav_failed: ? - fake-engine-error 0");
 
   // The next commit takes the error page away.
   view().currentURL = url("https://d.example/");
@@ -183,13 +204,13 @@ TEST_F(TabNavigationDelegateTest, FailuresAfterCommitLeaveABreadcrumbUnlessCance
   view().currentURL = url("https://a.example/");
   view().start();
   view().commit();
-  view().failAfterCommit(engineError("WebKitNetworkError", 302));
+  view().failAfterCommit(cancelled());
   loop.runUntilIdle();
   EXPECT_FALSE(tab->isLoading.get());
   EXPECT_TRUE(crashReporter.breadcrumbs.empty());
   view().start();
   view().commit();
-  view().failAfterCommit(engineError("g-io-error-quark", 34));
+  view().failAfterCommit(peerFailure(NavigationFailureKind::connectionLost, 34));
   loop.runUntilIdle();
   EXPECT_EQ(crashReporter.breadcrumbs, std::vector<std::string>{"webview_nav_failed: https://a.example/ - engine says no"});
   EXPECT_FALSE(tab->showsErrorPage());
@@ -229,13 +250,13 @@ TEST_F(TabNavigationDelegateTest, ProxyChallengeOrderings) {
   };
   const Case cases[] = {
       {"several first challenges end the load once, as refused credentials", {}, {ask, ask, ask},
-       engineError("WebKitNetworkError", 302), std::pair{"tamberlyne-proxy-error", 307}},
-      {"a retry ends it the same way", {}, {ask, retry}, engineError("WebKitNetworkError", 302),
+       cancelled(), std::pair{"tamberlyne-proxy-error", 307}},
+      {"a retry ends it the same way", {}, {ask, retry}, cancelled(),
        std::pair{"tamberlyne-proxy-error", 307}},
       {"a challenge between loads marks nothing: the stop shows no error page", {ask, retry}, {},
-       engineError("WebKitNetworkError", 302), std::nullopt},
+       cancelled(), std::nullopt},
       {"a challenge between loads leaves the next load's own failure as it is", {ask}, {},
-       engineError("g-io-error-quark", 39), std::pair{"g-io-error-quark", 39}},
+       refused(), std::pair{"fake-engine-error", 39}},
   };
   for (const auto& c : cases) {
     makeTab(true);
@@ -283,7 +304,7 @@ TEST_F(TabNavigationDelegateTest, TheProxyPathsRefusalsAreProxyFailures) {
     auto id = view().start(c.response.url.absoluteString());
     EXPECT_EQ(view().callbacks().onMainResourceResponse(id, c.response), c.answer) << c.name;
     if (c.answer == PolicyAnswer::allow) continue;
-    view().failProvisional(engineError("WebKitPolicyError", 102));
+    view().failProvisional(handedOver());
     loop.runUntilIdle();
     ASSERT_TRUE(tab->showsErrorPage()) << c.name;
     EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::proxyUnavailable) << c.name;
@@ -445,8 +466,8 @@ TEST_F(TabNavigationDelegateTest, ADeadWebProcessShowsTheTabsFailureOnceAndNothi
 
     view().callbacks().onWebProcessTerminated(WebProcessTerminationReason::crashed);
     // What the engine may still say about the dead page's load changes nothing.
-    view().failProvisional(engineError("g-io-error-quark", 34));
-    view().failAfterCommit(engineError("g-io-error-quark", 34));
+    view().failProvisional(peerFailure(NavigationFailureKind::connectionLost, 34));
+    view().failAfterCommit(peerFailure(NavigationFailureKind::connectionLost, 34));
     view().finish();
     loop.runUntilIdle();
     loop.advance(61s);
@@ -483,7 +504,7 @@ TEST_F(TabNavigationDelegateTest, ADeadWebProcessShowsTheTabsFailureOnceAndNothi
 
 TEST_F(TabNavigationDelegateTest, ADeadWebProcessBehindAnErrorPageKeepsThatPage) {
   makeTab(false, "https://typed.example/");
-  view().failProvisional(engineError("g-io-error-quark", 39, "https://typed.example/"), view().start());
+  view().failProvisional(refused("https://typed.example/"), view().start());
   loop.runUntilIdle();
   const auto shown = tab->navigationFailure.get();
   ASSERT_TRUE(shown.has_value());
@@ -498,7 +519,7 @@ TEST_F(TabNavigationDelegateTest, AfterADeadWebProcessTheNextLoadIsHeardAgain) {
   view().callbacks().onWebProcessTerminated(WebProcessTerminationReason::crashed);
   loop.runUntilIdle();
   tab->load(url("https://next.example/"));
-  view().failProvisional(engineError("g-io-error-quark", 39, "https://next.example/"), view().start());
+  view().failProvisional(refused("https://next.example/"), view().start());
   loop.runUntilIdle();
   ASSERT_TRUE(tab->showsErrorPage());
   EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::cannotConnect);

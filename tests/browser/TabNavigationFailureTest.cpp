@@ -7,89 +7,65 @@ namespace tamberlyne::browser {
 namespace {
 
 using Kind = TabNavigationFailure::Kind;
+using Ending = NavigationError::Ending;
 
-NavigationError error(std::string_view domain, std::int64_t code, std::optional<std::string> failing = std::nullopt,
-                      std::shared_ptr<const NavigationError> underlying = nullptr) {
-  return {std::string(domain), code, "description", std::move(failing), std::move(underlying)};
+// Engine errors as an engine adapter reads them. The domain and codes are the fake engine's: the neutral layer only
+// carries them to the error page.
+NavigationError failed(Kind kind, std::int64_t code = 1, std::optional<std::string> failing = std::nullopt) {
+  return {.kind = kind, .domain = "fake-engine-error", .code = code, .description = "description",
+          .failingURLText = std::move(failing)};
+}
+NavigationError peerFailed(Kind kind, std::int64_t code = 1) {
+  auto error = failed(kind, code);
+  error.peerConnectionFailed = true;
+  return error;
+}
+NavigationError httpGaveUp(Kind kind, std::int64_t code = 1) {
+  auto error = failed(kind, code);
+  error.httpLayerGaveUp = true;
+  return error;
+}
+NavigationError ended(Ending ending, std::int64_t code = 1) {
+  auto error = failed(Kind::unknown, code);
+  error.ending = ending;
+  return error;
 }
 
-std::shared_ptr<const NavigationError> under(std::string_view domain, std::int64_t code,
-                                             std::shared_ptr<const NavigationError> deeper = nullptr) {
-  return std::make_shared<NavigationError>(error(domain, code, std::nullopt, std::move(deeper)));
-}
-
-TEST(TabNavigationFailure, IgnoresCancelsPolicyInterruptionsAndMediaHandOffs) {
-  EXPECT_FALSE(TabNavigationFailure::make(error(errordomain::kWebKitNetwork, 302), std::nullopt));
-  EXPECT_FALSE(TabNavigationFailure::make(error(errordomain::kGIO, 19), std::nullopt));
-  EXPECT_FALSE(TabNavigationFailure::make(error(errordomain::kWebKitPolicy, 102), std::nullopt));
-  EXPECT_FALSE(TabNavigationFailure::make(error(errordomain::kWebKitMedia, 204), std::nullopt));
-  // The same codes in other domains are failures.
-  EXPECT_TRUE(TabNavigationFailure::make(error(errordomain::kWebKitPolicy, 302), std::nullopt));
-  EXPECT_TRUE(TabNavigationFailure::make(error(errordomain::kWebKitNetwork, 102), std::nullopt));
-  EXPECT_TRUE(TabNavigationFailure::make(error(errordomain::kGIO, 204), std::nullopt));
-}
-
-TEST(TabNavigationFailure, ClassifiesByDomainAndCode) {
-  struct Case {
-    NavigationError error;
-    Kind kind;
-  };
-  const Case cases[] = {
-      {error(errordomain::kGIO, 38), Kind::offline},
-      {error(errordomain::kGIO, 34), Kind::connectionLost},
-      {error(errordomain::kGIO, 44), Kind::connectionLost},
-      {error(errordomain::kGIO, 45), Kind::connectionLost},
-      {error(errordomain::kGIO, 24), Kind::timedOut},
-      {error(errordomain::kWebKitNetwork, -1001), Kind::timedOut},
-      {error(errordomain::kResolver, 0), Kind::hostNotFound},
-      {error(errordomain::kResolver, 1), Kind::hostNotFound},
-      {error(errordomain::kResolver, 2), Kind::unknown},
-      {error(errordomain::kGIO, 28), Kind::hostNotFound},
-      {error(errordomain::kGIO, 39), Kind::cannotConnect},
-      {error(errordomain::kGIO, 37), Kind::cannotConnect},
-      {error(errordomain::kTLS, 2), Kind::insecureConnection},
-      {error(errordomain::kTLS, -5), Kind::insecureConnection},
-      {error(errordomain::kWebKitPolicy, 101), Kind::invalidAddress},
-      {error(errordomain::kWebKitPolicy, 100), Kind::unknown},
-      {error(errordomain::kWebKitNetwork, 301), Kind::invalidAddress},
-      {error(errordomain::kWebKitNetwork, 300), Kind::unknown},
-      {error(errordomain::kSoupSession, 2), Kind::tooManyRedirects},
-      {error(errordomain::kSoupSession, 0), Kind::unknown},
-      {error(errordomain::kProxy, 307), Kind::proxyUnavailable},
-      {error(errordomain::kProxy, 302), Kind::unknown},
-      {error(errordomain::kProxy, 308), Kind::unknown},
-      {error("", 0), Kind::unknown},
-      // The underlying proxy error wins over the outer kind, one level deep only.
-      {error(errordomain::kGIO, 38, std::nullopt, under(errordomain::kProxy, 310)), Kind::proxyUnavailable},
-      {error(errordomain::kGIO, 38, std::nullopt, under(errordomain::kProxy, 308)), Kind::offline},
-      {error(errordomain::kGIO, 38, std::nullopt, under(errordomain::kGIO, 1, under(errordomain::kProxy, 306))),
-       Kind::offline},
-  };
-  for (const auto& c : cases) {
-    auto failure = TabNavigationFailure::make(c.error, std::nullopt);
-    ASSERT_TRUE(failure) << c.error.domain << " " << c.error.code;
-    EXPECT_EQ(failure->kind, c.kind) << c.error.domain << " " << c.error.code << " -> " << toString(failure->kind);
-    EXPECT_EQ(failure->domain, c.error.domain);  // always the outer error's
-    EXPECT_EQ(failure->code, c.error.code);
+TEST(TabNavigationFailure, IgnoresCancelsAndHandOversAndKeepsWhatTheEngineSaidOfFailures) {
+  EXPECT_FALSE(TabNavigationFailure::make(ended(Ending::cancelled), std::nullopt));
+  EXPECT_FALSE(TabNavigationFailure::make(ended(Ending::handedOver), std::nullopt));
+  for (auto kind : {Kind::offline, Kind::connectionLost, Kind::timedOut, Kind::hostNotFound, Kind::cannotConnect,
+                    Kind::proxyUnavailable, Kind::insecureConnection, Kind::invalidAddress, Kind::tooManyRedirects,
+                    Kind::unknown}) {
+    for (const auto& error : {failed(kind, -7), peerFailed(kind, 39), httpGaveUp(kind, 0)}) {
+      auto failure = TabNavigationFailure::make(error, std::nullopt);
+      ASSERT_TRUE(failure) << toString(kind);
+      EXPECT_EQ(failure->kind, kind) << toString(kind);
+      EXPECT_EQ(failure->domain, "fake-engine-error");
+      EXPECT_EQ(failure->code, error.code);
+    }
   }
 }
 
 TEST(TabNavigationFailure, FailingURLComesFromTheErrorElseTheStart) {
   const auto start = Url::parse("https://start.example/");
-  EXPECT_EQ(TabNavigationFailure::make(error(errordomain::kGIO, 39, "https://failing.example/"), start)->failingURL,
+  EXPECT_EQ(TabNavigationFailure::make(failed(Kind::cannotConnect, 39, "https://failing.example/"), start)->failingURL,
             Url::parse("https://failing.example/"));
-  EXPECT_EQ(TabNavigationFailure::make(error(errordomain::kGIO, 39), start)->failingURL, start);
-  EXPECT_EQ(TabNavigationFailure::make(error(errordomain::kGIO, 39, "not a url"), start)->failingURL, start);
-  EXPECT_EQ(TabNavigationFailure::make(error(errordomain::kGIO, 39), std::nullopt)->failingURL, std::nullopt);
+  EXPECT_EQ(TabNavigationFailure::make(failed(Kind::cannotConnect), start)->failingURL, start);
+  EXPECT_EQ(TabNavigationFailure::make(failed(Kind::cannotConnect, 39, "not a url"), start)->failingURL, start);
+  EXPECT_EQ(TabNavigationFailure::make(failed(Kind::cannotConnect), std::nullopt)->failingURL, std::nullopt);
 
-  auto a = *TabNavigationFailure::make(error(errordomain::kGIO, 39), Url::parse("https://a.example/"));
-  auto b = *TabNavigationFailure::make(error(errordomain::kGIO, 39), Url::parse("https://b.example/"));
+  auto a = *TabNavigationFailure::make(failed(Kind::cannotConnect), Url::parse("https://a.example/"));
+  auto b = *TabNavigationFailure::make(failed(Kind::cannotConnect), Url::parse("https://b.example/"));
   EXPECT_NE(a, b);
 }
 
 TEST(LoadFailureFacts, RestatesProxyAndRedirectFailures) {
   const auto https = Url::parse("https://site.example/");
   const auto http = Url::parse("http://site.example/");
+  const std::string engine = "fake-engine-error";
+  const std::string proxy(errordomain::kProxy);
+  const std::string load(errordomain::kLoad);
   struct Case {
     const char* name;
     NavigationError error;
@@ -99,37 +75,38 @@ TEST(LoadFailureFacts, RestatesProxyAndRedirectFailures) {
     std::int64_t code;
   };
   const Case cases[] = {
-      {"refused tunnel", error(errordomain::kWebKitPolicy, 102), {true, https, false, 403, 0},
-       Kind::proxyUnavailable, std::string(errordomain::kProxy), 311},
-      {"the relay could not reach the proxy", error(errordomain::kWebKitPolicy, 102), {true, http, false, 502, 0},
-       Kind::proxyUnavailable, std::string(errordomain::kProxy), 311},
-      {"tunnel refused for the credentials", error(errordomain::kWebKitPolicy, 102), {true, https, false, 407, 0},
-       Kind::proxyUnavailable, std::string(errordomain::kProxy), 307},
-      {"tunnel refused for the credentials with 401", error(errordomain::kWebKitPolicy, 102),
-       {true, https, false, 401, 0}, Kind::proxyUnavailable, std::string(errordomain::kProxy), 307},
-      {"refused credentials", error(errordomain::kWebKitNetwork, 302), {true, https, true, {}, 0},
-       Kind::proxyUnavailable, std::string(errordomain::kProxy), 307},
-      {"dead proxy, https", error(errordomain::kGIO, 39), {true, https, false, {}, 0}, Kind::proxyUnavailable,
-       std::string(errordomain::kGIO), 39},
-      {"dead proxy, http", error(errordomain::kGIO, 39), {true, http, false, {}, 0}, Kind::proxyUnavailable,
-       std::string(errordomain::kGIO), 39},
-      {"proxy name unknown", error(errordomain::kResolver, 0), {true, http, false, {}, 0},
-       Kind::proxyUnavailable, std::string(errordomain::kResolver), 0},
-      {"connection lost through the proxy", error(errordomain::kGIO, 34), {true, http, false, {}, 0},
-       Kind::proxyUnavailable, std::string(errordomain::kGIO), 34},
-      {"connection closed through the proxy", error(errordomain::kGIO, 44), {true, https, false, {}, 0},
-       Kind::proxyUnavailable, std::string(errordomain::kGIO), 44},
-      {"tunnel closed in the handshake", error(errordomain::kTLS, 6), {true, https, false, {}, 0},
-       Kind::proxyUnavailable, std::string(errordomain::kTLS), 6},
-      {"a bad certificate through the proxy stays one", error(errordomain::kTLS, 2), {true, https, false, {}, 0},
-       Kind::insecureConnection, std::string(errordomain::kTLS), 2},
-      {"connection lost, local tab", error(errordomain::kGIO, 34), {false, http, false, {}, 0},
-       Kind::connectionLost, std::string(errordomain::kGIO), 34},
-      {"refused, local tab", error(errordomain::kGIO, 39), {false, https, false, {}, 0}, Kind::cannotConnect,
-       std::string(errordomain::kGIO), 39},
-      {"redirect loop", error("", 0), {false, http, false, {}, 20}, Kind::tooManyRedirects,
-       std::string(errordomain::kSoupSession), 2},
-      {"few redirects", error("", 0), {false, http, false, {}, 3}, Kind::unknown, "", 0},
+      {"refused tunnel", ended(Ending::handedOver), {true, https, false, 403, 0}, Kind::proxyUnavailable, proxy, 311},
+      {"the relay could not reach the proxy", ended(Ending::handedOver), {true, http, false, 502, 0},
+       Kind::proxyUnavailable, proxy, 311},
+      {"tunnel refused for the credentials", ended(Ending::handedOver), {true, https, false, 407, 0},
+       Kind::proxyUnavailable, proxy, 307},
+      {"tunnel refused for the credentials with 401", ended(Ending::handedOver), {true, https, false, 401, 0},
+       Kind::proxyUnavailable, proxy, 307},
+      {"refused credentials", ended(Ending::cancelled), {true, https, true, {}, 0}, Kind::proxyUnavailable, proxy,
+       307},
+      {"dead proxy, https", peerFailed(Kind::cannotConnect, 39), {true, https, false, {}, 0}, Kind::proxyUnavailable,
+       engine, 39},
+      {"dead proxy, http", peerFailed(Kind::cannotConnect, 39), {true, http, false, {}, 0}, Kind::proxyUnavailable,
+       engine, 39},
+      {"proxy name unknown", peerFailed(Kind::hostNotFound, 0), {true, http, false, {}, 0}, Kind::proxyUnavailable,
+       engine, 0},
+      {"proxy closed in the handshake", peerFailed(Kind::insecureConnection, 6), {true, https, false, {}, 0},
+       Kind::proxyUnavailable, engine, 6},
+      {"a bad certificate through the proxy stays one", failed(Kind::insecureConnection, 2),
+       {true, https, false, {}, 0}, Kind::insecureConnection, engine, 2},
+      {"a site's name unknown through the proxy stays unknown", failed(Kind::hostNotFound, 28),
+       {true, https, false, {}, 0}, Kind::hostNotFound, engine, 28},
+      {"connection lost, local tab", peerFailed(Kind::connectionLost, 34), {false, http, false, {}, 0},
+       Kind::connectionLost, engine, 34},
+      {"refused, local tab", peerFailed(Kind::cannotConnect, 39), {false, https, false, {}, 0}, Kind::cannotConnect,
+       engine, 39},
+      {"redirect loop", httpGaveUp(Kind::unknown, 0), {false, http, false, {}, 20}, Kind::tooManyRedirects, load,
+       kLoadTooManyRedirects},
+      {"the engine's own redirect verdict keeps its code", httpGaveUp(Kind::tooManyRedirects, 2),
+       {false, http, false, {}, 20}, Kind::tooManyRedirects, engine, 2},
+      {"few redirects", httpGaveUp(Kind::unknown, 0), {false, http, false, {}, 3}, Kind::unknown, engine, 0},
+      {"a failure of another layer after many redirects", peerFailed(Kind::cannotConnect, 39),
+       {false, http, false, {}, 20}, Kind::cannotConnect, engine, 39},
   };
   for (const auto& c : cases) {
     auto refined = refineNavigationError(c.error, c.facts);
@@ -139,12 +116,14 @@ TEST(LoadFailureFacts, RestatesProxyAndRedirectFailures) {
     EXPECT_EQ(failure->domain, c.domain) << c.name;
     EXPECT_EQ(failure->code, c.code) << c.name;
   }
-  // The underlying proxy code tells which kind of proxy the tab could not reach.
-  EXPECT_EQ(refineNavigationError(error(errordomain::kGIO, 39), {true, https}).underlying->code, 310);
-  EXPECT_EQ(refineNavigationError(error(errordomain::kGIO, 39), {true, http}).underlying->code, 306);
-  // A plain cancel on a proxied tab stays ignorable.
+  // A plain cancel or hand-off on a proxied tab, or a cancel after many redirects, stays ignorable.
+  EXPECT_FALSE(TabNavigationFailure::make(refineNavigationError(ended(Ending::cancelled), {true, https}), std::nullopt));
+  EXPECT_FALSE(
+      TabNavigationFailure::make(refineNavigationError(ended(Ending::handedOver), {true, https}), std::nullopt));
+  auto cancelledAfterRedirects = ended(Ending::cancelled);
+  cancelledAfterRedirects.httpLayerGaveUp = true;
   EXPECT_FALSE(TabNavigationFailure::make(
-      refineNavigationError(error(errordomain::kWebKitNetwork, 302), {true, https}), std::nullopt));
+      refineNavigationError(cancelledAfterRedirects, {false, http, false, {}, 25}), std::nullopt));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include "browser/gtk/TexturePng.h"
+#include "browser/gtk/WebKitNavigationError.h"
 
 namespace tamberlyne::browser::gtk {
 namespace {
@@ -17,11 +18,6 @@ constexpr const char* kSuspendMediaScript =
 constexpr const char* kResumeMediaScript =
     "for (const m of (window.__tbPaused || [])) { m.play().catch(() => {}); }"
     "window.__tbPaused = [];";
-
-std::string quarkText(GQuark quark) {
-  const char* text = quark ? g_quark_to_string(quark) : nullptr;
-  return text ? text : "";
-}
 
 std::size_t headerCount(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
@@ -191,8 +187,7 @@ gboolean WebKitWebViewAdapter::handleLoadFailed(WebKitWebView*, WebKitLoadEvent,
     const auto url = Url::parseEngineAddress(failingUri);
     failing = url ? url->absoluteString() : std::string(failingUri);
   }
-  const NavigationError reported{quarkText(error ? error->domain : 0), error ? error->code : 0,
-                                 error && error->message ? error->message : "", std::move(failing), nullptr};
+  const NavigationError reported = navigationErrorFrom(error, std::move(failing));
   const auto& report = self->committed_ ? self->callbacks().onLoadFailed : self->callbacks().onProvisionalLoadFailed;
   if (report) report(self->navigation_, reported);
   return TRUE;  // never WebKit's own error page: the tab shows ours

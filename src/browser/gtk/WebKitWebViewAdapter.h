@@ -12,8 +12,9 @@ namespace tamberlyne::browser::gtk {
 // A WebKitWebView behind the WebView seam. It numbers navigations itself (WebKitGTK has no navigation object), hides
 // the "finished" that WebKit sends after every failure, and suppresses WebKit's own error pages, login dialogs and
 // script dialogs.
-// Errors go out as WebKit reports them (GLib domain text, code, message); the tab's delegate reads them together
-// with what it saw of the navigation (challenges, the main response, redirects).
+// Errors go out read into the seam's terms (see navigationErrorFrom), with WebKit's domain text, code and message;
+// the tab's delegate reads them together with what it saw of the navigation (challenges, the main response,
+// redirects).
 //
 // Ownership: the tab owns the adapter; the adapter holds the WebKitWebView and its store (so the store's session
 // lives at least as long as the view). The web-view container parents the widget while the tab is shown. On
