@@ -70,7 +70,7 @@ browser::BrowserWindowState& BrowserE2EFixture::openWindow(WindowOptions options
       .analytics = &analytics_};
   state_ = browser::BrowserWindowState::create(*engine_, sessions_, std::move(pool), windowOptions);
   container_ = std::make_unique<browser::gtk::WebViewContainer>(
-      state_, [weak = std::weak_ptr<browser::BrowserWindowState>(state_)](const browser::Url& url) {
+      *engine_, state_, [weak = std::weak_ptr<browser::BrowserWindowState>(state_)](const browser::Url& url) {
         if (auto state = weak.lock()) state->addTab(url);
       });
   gtkWindow_ = gtk_window_new();

@@ -78,7 +78,7 @@ std::unique_ptr<proxy::AuthProxyProviding> WindowManager::proxyProvider(const pr
   return app::proxyProvider(type, configuration, sources_ ? sources_() : ProxyProviderSources::shared());
 }
 
-browser::WebEngine& WindowManager::webEngine() {
+browser::gtk::WebKitWebEngine& WindowManager::webEngine() {
   if (!webEngine_) webEngine_ = std::make_shared<browser::gtk::WebKitWebEngine>();
   return *webEngine_;
 }
@@ -92,7 +92,7 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
 
   auto window = std::make_unique<BrowserWindow>();
   window->root = Gtk::make_managed<browser::gtk::BrowserRootView>(
-      state, sessionManager, updates::ForceUpdateGate::shared(),
+      state, webEngine(), sessionManager, updates::ForceUpdateGate::shared(),
       browser::gtk::BrowserRootView::Options{chrome::BrowserMenuBuilder::currentMenu(),
                                              configuration.duplicateTabCounts});
   window->controller = std::make_unique<core::gtk::TamberlyneWindowController>(

@@ -7,7 +7,6 @@
 
 #include "app/BrowserLaunch.h"
 #include "browser/SessionManager.h"
-#include "browser/WebEngine.h"
 #include "core/PreferencesStore.h"
 #include "core/gtk/TamberlyneWindowController.h"
 #include "launcher/AppConfiguration.h"
@@ -19,6 +18,7 @@ class ThemeManager;
 
 namespace tamberlyne::browser::gtk {
 class BrowserRootView;
+class WebKitWebEngine;
 }
 
 namespace tamberlyne::chrome::gtk {
@@ -61,8 +61,8 @@ class WindowManager {
   std::function<Gtk::Widget*()> makeForceUpdateOverlay;
 
   // The engine that makes the tabs' web views: WebKitGTK unless replaced (tests trust their own certificates).
-  browser::WebEngine& webEngine();
-  void setWebEngine(std::shared_ptr<browser::WebEngine> engine) { webEngine_ = std::move(engine); }
+  browser::gtk::WebKitWebEngine& webEngine();
+  void setWebEngine(std::shared_ptr<browser::gtk::WebKitWebEngine> engine) { webEngine_ = std::move(engine); }
   // Where launches draw proxies from: the remote configuration and the premium repository unless replaced.
   void setProxyProviderSources(std::function<ProxyProviderSources()> sources) { sources_ = std::move(sources); }
 
@@ -77,7 +77,7 @@ class WindowManager {
   std::unique_ptr<core::gtk::TamberlyneWindowController> launcherWC_;
   core::UserDefaultsKeyValueStore launcherPreferences_;
   std::list<std::unique_ptr<BrowserWindow>> browserWindows_;
-  std::shared_ptr<browser::WebEngine> webEngine_;
+  std::shared_ptr<browser::gtk::WebKitWebEngine> webEngine_;
   std::function<ProxyProviderSources()> sources_;
 };
 

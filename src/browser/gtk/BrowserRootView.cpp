@@ -9,8 +9,8 @@ constexpr unsigned kErrorPageFadeMilliseconds = 200;
 
 }  // namespace
 
-BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, SessionManager& sessionManager,
-                                 updates::ForceUpdateGate& gate, Options options)
+BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, const WebViewWidgets& widgets,
+                                 SessionManager& sessionManager, updates::ForceUpdateGate& gate, Options options)
     : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::move(state)), gate_(gate),
       model_(state_, sessionManager, std::move(options.links)),
       errorView_([this] {
@@ -30,10 +30,10 @@ BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, Sess
       std::move(options.duplicateTabCounts));
 
   // The tabs' delegates keep this callback: it must not reach a root view that is gone.
-  container_ = std::make_unique<WebViewContainer>(state_, [weak = std::weak_ptr<BrowserWindowState>(state_)](
-                                                              const Url& url) {
-    if (auto state = weak.lock()) state->addTab(url);
-  });
+  container_ = std::make_unique<WebViewContainer>(
+      widgets, state_, [weak = std::weak_ptr<BrowserWindowState>(state_)](const Url& url) {
+        if (auto state = weak.lock()) state->addTab(url);
+      });
   tabArea_.set_hexpand(true);
   tabArea_.set_vexpand(true);
   tabArea_.set_child(*Glib::wrap(container_->widget()));

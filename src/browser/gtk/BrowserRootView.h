@@ -33,8 +33,9 @@ class BrowserRootView : public Gtk::Box {
     chrome::BrowserRootViewModel::Links links = chrome::BrowserRootViewModel::Links::shared();
   };
 
-  BrowserRootView(std::shared_ptr<BrowserWindowState> state, SessionManager& sessionManager,
-                  updates::ForceUpdateGate& gate, Options options);
+  // `widgets`: the engine that made the state's web views.
+  BrowserRootView(std::shared_ptr<BrowserWindowState> state, const WebViewWidgets& widgets,
+                  SessionManager& sessionManager, updates::ForceUpdateGate& gate, Options options);
   ~BrowserRootView() override;
 
   const std::shared_ptr<BrowserWindowState>& state() const { return state_; }

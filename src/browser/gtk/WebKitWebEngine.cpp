@@ -38,7 +38,17 @@ std::unique_ptr<WebView> WebKitWebEngine::makeWebView(std::shared_ptr<WebsiteDat
                                                       const WebViewOptions& options) {
   auto webKitStore = std::dynamic_pointer_cast<WebKitWebsiteDataStore>(store);
   if (!webKitStore) throw std::invalid_argument("a web view needs a store made by the same engine");
-  return std::make_unique<WebKitWebViewAdapter>(std::move(webKitStore), options);
+  auto view = std::make_unique<WebKitWebViewAdapter>(
+      std::move(webKitStore), options, [widgets = std::weak_ptr<Widgets>(widgets_)](const WebView& gone) {
+        if (auto live = widgets.lock()) live->erase(&gone);
+      });
+  widgets_->emplace(view.get(), view->widget());
+  return view;
+}
+
+GtkWidget* WebKitWebEngine::widgetFor(const WebView& view) const {
+  const auto found = widgets_->find(&view);
+  return found == widgets_->end() ? nullptr : found->second;
 }
 
 }  // namespace tamberlyne::browser::gtk

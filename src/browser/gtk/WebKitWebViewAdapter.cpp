@@ -79,8 +79,11 @@ NavigationAction navigationActionFrom(WebKitNavigationAction* action) {
 }
 
 WebKitWebViewAdapter::WebKitWebViewAdapter(std::shared_ptr<WebKitWebsiteDataStore> store,
-                                           const WebViewOptions& options)
-    : store_(std::move(store)), cancellable_(core::GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
+                                           const WebViewOptions& options,
+                                           std::function<void(const WebView&)> onDestroyed)
+    : store_(std::move(store)),
+      cancellable_(core::GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
+      onDestroyed_(std::move(onDestroyed)) {
   g_autoptr(WebKitSettings) settings = makeSettings(options);
   // The session is construct-only: the view can never load anything outside its store.
   view_ = core::GObjectPtr<WebKitWebView>::adoptFloating(WEBKIT_WEB_VIEW(
@@ -110,6 +113,7 @@ WebKitWebViewAdapter::~WebKitWebViewAdapter() {
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   // A let-go view (closed tab, burned identity) must not go on talking to the network while the container drops it.
   webkit_web_view_stop_loading(view_.get());
+  if (onDestroyed_) onDestroyed_(*this);
 }
 
 void WebKitWebViewAdapter::load(const Url& url) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <webkit/webkit.h>
 
+#include <functional>
 #include <memory>
 
 #include "browser/WebView.h"
@@ -22,7 +23,9 @@ namespace tamberlyne::browser::gtk {
 // a tab that let go of this view.
 class WebKitWebViewAdapter final : public WebView {
  public:
-  WebKitWebViewAdapter(std::shared_ptr<WebKitWebsiteDataStore> store, const WebViewOptions& options);
+  // `onDestroyed` hears of the adapter's end, last of all.
+  WebKitWebViewAdapter(std::shared_ptr<WebKitWebsiteDataStore> store, const WebViewOptions& options,
+                       std::function<void(const WebView&)> onDestroyed = nullptr);
   ~WebKitWebViewAdapter() override;
   WebKitWebViewAdapter(const WebKitWebViewAdapter&) = delete;
   WebKitWebViewAdapter& operator=(const WebKitWebViewAdapter&) = delete;
@@ -77,6 +80,7 @@ class WebKitWebViewAdapter final : public WebView {
   bool failed_ = false;
 
   bool mediaSuspended_ = false;
+  std::function<void(const WebView&)> onDestroyed_;
 };
 
 // Navigation action → the seam's value (none for an address that does not parse).

@@ -1,21 +1,14 @@
 #include "browser/gtk/WebViewContainer.h"
 
 #include "browser/TabNavigationDelegate.h"
-#include "browser/gtk/WebKitWebViewAdapter.h"
 #include "core/MainLoop.h"
 
 namespace tamberlyne::browser::gtk {
-namespace {
 
-GtkWidget* widgetOf(WebView& view) {
-  auto* adapter = dynamic_cast<WebKitWebViewAdapter*>(&view);
-  return adapter ? adapter->widget() : nullptr;
-}
-
-}  // namespace
-
-WebViewContainer::WebViewContainer(const std::shared_ptr<BrowserWindowState>& state, OpenInNewTab onOpenInNewTab)
-    : state_(state),
+WebViewContainer::WebViewContainer(const WebViewWidgets& widgets, const std::shared_ptr<BrowserWindowState>& state,
+                                   OpenInNewTab onOpenInNewTab)
+    : widgets_(widgets),
+      state_(state),
       onOpenInNewTab_(std::move(onOpenInNewTab)),
       stack_(core::GObjectPtr<GtkWidget>::adoptFloating(gtk_stack_new())) {
   gtk_widget_set_hexpand(stack_.get(), TRUE);
@@ -52,8 +45,8 @@ void WebViewContainer::syncTabs() {
 }
 
 void WebViewContainer::host(const std::shared_ptr<TabModel>& tab) {
-  // A view of another engine (tests) has no widget; the tab still gets its deferred loads.
-  GtkWidget* widget = widgetOf(tab->webView());
+  // A view without a widget still gets its deferred loads.
+  GtkWidget* widget = widgets_.widgetFor(tab->webView());
   if (widget) {
     gtk_widget_set_hexpand(widget, TRUE);
     gtk_widget_set_vexpand(widget, TRUE);

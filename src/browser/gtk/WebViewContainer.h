@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "browser/BrowserWindowState.h"
+#include "browser/gtk/WebViewWidgets.h"
 #include "core/GObjectPtr.h"
 #include "core/ScopedConnection.h"
 
@@ -20,11 +21,13 @@ namespace tamberlyne::browser::gtk {
 //
 // Ownership: the window's root view owns the container; the container holds the window state weakly and one extra
 // reference to each hosted web-view widget, so a closed tab's widget leaves the stack even after its tab is gone.
+// The widgets come from the engine that made the views, which outlives every window.
 class WebViewContainer {
  public:
   using OpenInNewTab = std::function<void(const Url&)>;
 
-  WebViewContainer(const std::shared_ptr<BrowserWindowState>& state, OpenInNewTab onOpenInNewTab);
+  WebViewContainer(const WebViewWidgets& widgets, const std::shared_ptr<BrowserWindowState>& state,
+                   OpenInNewTab onOpenInNewTab);
   ~WebViewContainer();
   WebViewContainer(const WebViewContainer&) = delete;
   WebViewContainer& operator=(const WebViewContainer&) = delete;
@@ -46,6 +49,7 @@ class WebViewContainer {
   void showSelected();
   void makeStep(TabModel& tab);
 
+  const WebViewWidgets& widgets_;
   std::weak_ptr<BrowserWindowState> state_;
   OpenInNewTab onOpenInNewTab_;
   core::GObjectPtr<GtkWidget> stack_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <map>
+
 #include "FakeWebEngine.h"
 #include "TestSupport.h"
 #include "browser/BrowserWindowState.h"
@@ -14,6 +16,19 @@ namespace tamberlyne::browser::gtk {
 namespace {
 
 using testing::FakeWebView;
+
+// The fake engine's views shown as labels, one per view, made when first asked for.
+class FakeWebViewWidgets final : public WebViewWidgets {
+ public:
+  GtkWidget* widgetFor(const WebView& view) const override {
+    auto& widget = widgets_[&view];
+    if (!widget) widget = core::GObjectPtr<GtkWidget>::adoptFloating(gtk_label_new("page"));
+    return widget.get();
+  }
+
+ private:
+  mutable std::map<const WebView*, core::GObjectPtr<GtkWidget>> widgets_;
+};
 
 class WebViewContainerTest : public testing::TelemetryFixture {
  protected:
@@ -35,11 +50,14 @@ class WebViewContainerTest : public testing::TelemetryFixture {
     return *state;
   }
   void host() {
-    container = std::make_unique<WebViewContainer>(state, [this](const Url& url) { opened.push_back(url); });
+    container = std::make_unique<WebViewContainer>(widgets, state, [this](const Url& url) { opened.push_back(url); });
   }
   FakeWebView& viewOf(TabModel& tab) { return dynamic_cast<FakeWebView&>(tab.webView()); }
 
+  GtkWidget* shown() const { return gtk_stack_get_visible_child(GTK_STACK(container->widget())); }
+
   testing::FakeWebEngine engine;
+  FakeWebViewWidgets widgets;
   SessionManager sessions{20};
   std::shared_ptr<BrowserWindowState> state;
   std::unique_ptr<WebViewContainer> container;
@@ -90,6 +108,25 @@ TEST_F(WebViewContainerTest, APendingAddressAfterABurnIsLoadedOnceIntoTheNewView
   window.selectedTabID.set(burned->id());
   loop.runUntilIdle();
   EXPECT_EQ(fresh.loads.size(), 1u);
+}
+
+TEST_F(WebViewContainerTest, ShowsTheSelectedTabsWidgetFromTheEngineAndSwapsItOnABurn) {
+  auto& window = open(true);
+  TabModel* first = window.addTab(Url::parse("https://a.example/"));
+  TabModel* second = window.addTab(Url::parse("https://b.example/"));
+  host();
+  EXPECT_EQ(shown(), widgets.widgetFor(second->webView()));
+  EXPECT_EQ(container->hostedWidget(first->id()), widgets.widgetFor(first->webView()));
+  window.selectedTabID.set(first->id());
+  EXPECT_EQ(shown(), widgets.widgetFor(first->webView()));
+
+  GtkWidget* before = widgets.widgetFor(first->webView());
+  window.burnProxyAndReload(first->id());
+  GtkWidget* after = widgets.widgetFor(first->webView());
+  ASSERT_NE(after, before);
+  EXPECT_EQ(shown(), after);
+  EXPECT_EQ(container->hostedWidget(first->id()), after);
+  EXPECT_EQ(gtk_widget_get_parent(before), nullptr);  // the burned view's widget left the stack
 }
 
 TEST_F(WebViewContainerTest, TheShownTabsNewWindowRequestsGoToTheContainersCallback) {

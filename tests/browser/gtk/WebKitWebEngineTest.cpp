@@ -1,0 +1,48 @@
+// The engine gives the widget of each web view it made, and of no other.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "FakeWebEngine.h"
+#include "browser/gtk/WebKitWebEngine.h"
+#include "browser/gtk/WebKitWebViewAdapter.h"
+
+namespace tamberlyne::browser::gtk {
+namespace {
+
+class WebKitWebEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(gtk_init_check()) << "needs a display (run under xvfb-run)"; }
+};
+
+TEST_F(WebKitWebEngineTest, GivesTheWidgetOfEachViewItMade) {
+  WebKitWebEngine engine;
+  auto store = engine.makeWebsiteDataStore(core::Uuid::random(), std::nullopt);
+  auto first = engine.makeWebView(store, {});
+  auto second = engine.makeWebView(store, {});
+  // The raw WebKit view, reached through the adapter only to compare.
+  EXPECT_EQ(engine.widgetFor(*first), GTK_WIDGET(dynamic_cast<WebKitWebViewAdapter&>(*first).webKitView()));
+  EXPECT_EQ(engine.widgetFor(*second), GTK_WIDGET(dynamic_cast<WebKitWebViewAdapter&>(*second).webKitView()));
+  EXPECT_NE(engine.widgetFor(*first), engine.widgetFor(*second));
+
+  // Another engine's view, or a view of the same type made by another engine of this kind, has no widget here.
+  testing::FakeWebEngine fakes;
+  auto foreign = fakes.makeWebView(fakes.makeWebsiteDataStore(core::Uuid::random(), std::nullopt), {});
+  EXPECT_EQ(engine.widgetFor(*foreign), nullptr);
+  WebKitWebEngine other;
+  auto others = other.makeWebView(other.makeWebsiteDataStore(core::Uuid::random(), std::nullopt), {});
+  EXPECT_EQ(engine.widgetFor(*others), nullptr);
+  EXPECT_NE(other.widgetFor(*others), nullptr);
+}
+
+TEST_F(WebKitWebEngineTest, AViewMayOutliveItsEngine) {
+  std::unique_ptr<WebView> view;
+  {
+    WebKitWebEngine engine;
+    view = engine.makeWebView(engine.makeWebsiteDataStore(core::Uuid::random(), std::nullopt), {});
+    ASSERT_NE(engine.widgetFor(*view), nullptr);
+  }
+  view.reset();  // takes itself off a list that is gone: nothing to do, nothing touched
+}
+
+}  // namespace
+}  // namespace tamberlyne::browser::gtk
