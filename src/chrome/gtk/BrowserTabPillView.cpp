@@ -109,7 +109,6 @@ BrowserTabPillView::BrowserTabPillView(const std::shared_ptr<browser::TabModel>&
 
   iconSlot_.set_size_request(16, 16);
   iconSlot_.set_valign(Gtk::Align::CENTER);
-  spinner_.set_size_request(16, 16);
   iconSlot_.append(spinner_);
   iconSlot_.append(*icon_);
   title_.set_ellipsize(Pango::EllipsizeMode::END);
@@ -201,14 +200,18 @@ void BrowserTabPillView::refresh() {
   const std::string title = tab ? tab->displayTitle() : std::string();
   title_.set_text(title);
   title_.set_visible(TabPillLayout::showsTitle(width_));
-  Pango::AttrList attributes;
-  auto color = Pango::Attribute::create_attr_foreground(static_cast<guint16>(l.title.red * 65535),
-                                                        static_cast<guint16>(l.title.green * 65535),
-                                                        static_cast<guint16>(l.title.blue * 65535));
-  attributes.insert(color);
-  auto alpha = Pango::Attribute::create_attr_foreground_alpha(static_cast<guint16>(l.title.alpha * 65535));
-  attributes.insert(alpha);
-  title_.set_attributes(attributes);
+  // New attributes make the label lay out again (and the strip with it), so only a new colour sets them.
+  if (titleColor_ != l.title) {
+    titleColor_ = l.title;
+    Pango::AttrList attributes;
+    auto color = Pango::Attribute::create_attr_foreground(static_cast<guint16>(l.title.red * 65535),
+                                                          static_cast<guint16>(l.title.green * 65535),
+                                                          static_cast<guint16>(l.title.blue * 65535));
+    attributes.insert(color);
+    auto alpha = Pango::Attribute::create_attr_foreground_alpha(static_cast<guint16>(l.title.alpha * 65535));
+    attributes.insert(alpha);
+    title_.set_attributes(attributes);
+  }
   set_tooltip_text(title);
   select_.set_tooltip_text(title);
   gtk_accessible_update_property(GTK_ACCESSIBLE(select_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
@@ -226,7 +229,7 @@ void BrowserTabPillView::refresh() {
   }
   iconKind_ = loading ? IconKind::spinner : texture ? IconKind::favicon : IconKind::placeholder;
   spinner_.set_visible(loading);
-  spinner_.set_spinning(loading);
+  spinner_.setSpinning(loading);
   icon_->set_visible(!loading);
   icon_->setTexture(texture);
   const Color stroke = theme.strokeControl();

@@ -3,12 +3,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "browser/TabModel.h"
 #include "chrome/TabPillLook.h"
 #include "core/ScopedConnection.h"
 #include "design/AppTheme.h"
+#include "design/gtk/TamberlyneSpinner.h"
 
 namespace tamberlyne::chrome::gtk {
 
@@ -61,11 +63,12 @@ class BrowserTabPillView : public Gtk::Overlay {
   bool showCloseButton_ = true;
   double width_ = 240;
   IconKind iconKind_ = IconKind::placeholder;
+  std::optional<design::Color> titleColor_;  // the title's colour as last set
 
   Gtk::Button select_;
   Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 8};
   Gtk::Box iconSlot_{Gtk::Orientation::HORIZONTAL};
-  Gtk::Spinner spinner_;
+  design::gtk::TamberlyneSpinner spinner_;
   PillIcon* icon_;  // managed, in iconSlot_
   Gtk::Label title_;
   Gtk::Box closeSpace_;

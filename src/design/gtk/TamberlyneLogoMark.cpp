@@ -7,7 +7,7 @@ namespace tamberlyne::design::gtk {
 
 TamberlyneLogoMark::TamberlyneLogoMark(int iconSize, AlignmentStyle style)
     : Gtk::Box(Gtk::Orientation::HORIZONTAL, 12), title_("TAMBERLYNE"), subtitle_("PROXY BROWSER") {
-  image_.set_from_resource(DesignAssets::imageResourcePath(AssetCatalog::kLogoImage));
+  image_.set_from_resource(DesignAssets::imageResourcePath(AssetCatalog::kLogoImage, iconSize));
   image_.set_pixel_size(iconSize);  // square, aspect kept
   image_.set_valign(Gtk::Align::CENTER);
 

@@ -8,9 +8,10 @@ namespace tamberlyne::launcher::gtk {
 LauncherSearchField::LauncherSearchField()
     : Gtk::Box(Gtk::Orientation::VERTICAL),
       field_(design::TamberlyneTextFieldType::launcherAddress, kPlaceholder, std::nullopt, 6) {
-  icon_.set_from_resource(design::gtk::DesignAssets::imageResourcePath("ic_search"));
   // The catalogue image at its natural size.
-  if (auto paintable = icon_.get_paintable()) icon_.set_pixel_size(paintable->get_intrinsic_width());
+  constexpr int kIconSize = 16;
+  icon_.set_from_resource(design::gtk::DesignAssets::imageResourcePath("ic_search", kIconSize));
+  icon_.set_pixel_size(kIconSize);
   field_.setLeading(icon_);
   field_.set_hexpand(true);
   setAccessibleName(field_.entry(), "Address");

@@ -201,7 +201,7 @@ void LauncherView::refresh() {
   const auto line = form_->statusLine();
   statusRow_.set_visible(line.kind != PremiumStatusLine::Kind::hidden);
   spinner_.set_visible(line.kind == PremiumStatusLine::Kind::loading);
-  spinner_.set_spinning(line.kind == PremiumStatusLine::Kind::loading);
+  spinner_.setSpinning(line.kind == PremiumStatusLine::Kind::loading);
   statusText_.set_text(line.text);
 
   vpn_.show(s.isVPNEnabled, form_->isVPNSwitchDisabled());

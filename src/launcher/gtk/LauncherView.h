@@ -6,6 +6,7 @@
 #include "core/ScopedConnection.h"
 #include "design/gtk/TamberlyneAppButton.h"
 #include "design/gtk/TamberlyneMenuPicker.h"
+#include "design/gtk/TamberlyneSpinner.h"
 #include "launcher/LauncherForm.h"
 #include "launcher/gtk/LauncherSearchField.h"
 #include "launcher/gtk/SwitchButton.h"
@@ -37,7 +38,7 @@ class LauncherView : public Gtk::Box {
   Gtk::Label& poolMissingText() { return poolMissing_; }
   design::gtk::TamberlyneMenuPicker<proxy::RegionType>& regionPicker() { return *region_; }
   Gtk::Box& statusLine() { return statusRow_; }
-  Gtk::Spinner& statusSpinner() { return spinner_; }
+  design::gtk::TamberlyneSpinner& statusSpinner() { return spinner_; }
   Gtk::Label& statusText() { return statusText_; }
   design::gtk::TamberlyneAppButton& launchButton() { return *launch_; }
 
@@ -57,7 +58,7 @@ class LauncherView : public Gtk::Box {
   Gtk::Label poolMissing_{"VPN is unavailable right now. Please check your internet connection and try again."};
   design::gtk::TamberlyneMenuPicker<proxy::RegionType>* region_ = nullptr;
   Gtk::Box statusRow_{Gtk::Orientation::HORIZONTAL, 8};
-  Gtk::Spinner spinner_;
+  design::gtk::TamberlyneSpinner spinner_;
   Gtk::Label statusText_;
   design::gtk::TamberlyneAppButton* launch_ = nullptr;
   sigc::signal<void()> refreshed_;

@@ -37,7 +37,9 @@ std::unique_ptr<Gtk::AboutDialog> AboutPanel::makeDialog() const {
   dialog->set_comments(options.tagline + "\n" + options.buildChannel);
   dialog->set_copyright(options.rightsNotice);
   try {
-    dialog->set_logo(Gdk::Texture::create_from_resource(design::gtk::DesignAssets::imageResourcePath(options.iconName)));
+    // The panel shows its logo at 128 pixels.
+    dialog->set_logo(
+        Gdk::Texture::create_from_resource(design::gtk::DesignAssets::imageResourcePath(options.iconName, 128)));
   } catch (const Glib::Error&) {
     dialog->set_logo_icon_name("");  // the application's own icon
   }

@@ -7,13 +7,16 @@
 #include "design/TamberlyneLightTheme.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/BrandThemedRoot.h"
+#include "design/AssetCatalog.h"
 #include "design/gtk/BrowserToolbarIconButtonStyle.h"
+#include "design/gtk/DesignAssets.h"
 #include "design/gtk/GlassPillToggle.h"
 #include "design/gtk/GtkAppearanceHost.h"
 #include "design/gtk/InfoAlertChrome.h"
 #include "design/gtk/TamberlyneAppButton.h"
 #include "design/gtk/TamberlyneLogoMark.h"
 #include "design/gtk/TamberlyneMenuPicker.h"
+#include "design/gtk/TamberlyneSpinner.h"
 #include "design/gtk/TamberlyneTextField.h"
 #include "design/gtk/ThemeStyleProvider.h"
 
@@ -272,6 +275,53 @@ TEST_F(DesignControlsTest, IconTileAndLogoMark) {
   EXPECT_EQ(leading->image().get_width(), 38);
   for (auto* label : {&leading->title(), &leading->subtitle()}) {
     EXPECT_FALSE(label->get_layout()->is_ellipsized()) << label->get_text();
+  }
+}
+
+// The spinner turns only while it is spinning and on screen, a twelfth of a turn per step.
+TEST_F(DesignControlsTest, SpinnerTurnsInStepsOnlyWhileSpinningAndOnScreen) {
+  auto* spinner = Gtk::make_managed<TamberlyneSpinner>();
+  spinner->set_halign(Gtk::Align::START);
+  spinner->setSpinning(true);
+  EXPECT_FALSE(spinner->isTurning());  // not on screen yet
+  show(*spinner, 100);
+  EXPECT_EQ(spinner->get_width(), TamberlyneSpinner::kSize);
+  EXPECT_TRUE(spinner->isTurning());
+  const int first = spinner->step();
+  ASSERT_TRUE(testing::pumpUntil([&] { return spinner->step() != first; }, 2000));
+  EXPECT_EQ(spinner->step(), (first + 1) % TamberlyneSpinner::kSteps);
+
+  spinner->set_visible(false);
+  EXPECT_FALSE(spinner->isTurning());
+  spinner->set_visible(true);
+  ASSERT_TRUE(testing::pumpUntil([&] { return spinner->get_mapped(); }));
+  EXPECT_TRUE(spinner->isTurning());
+
+  spinner->setSpinning(false);
+  EXPECT_FALSE(spinner->isTurning());
+  const int stopped = spinner->step();
+  testing::pumpUntil([] { return false; }, 300);
+  EXPECT_EQ(spinner->step(), stopped);
+}
+
+// Each image is picked at twice the size it is shown at: the smallest rendition for that size or, past the
+// largest, the largest.
+TEST_F(DesignControlsTest, CatalogueImagesComeAtTwiceTheirShownSize) {
+  const struct {
+    std::string_view name;
+    int shownAt;
+    int pixels;
+  } cases[] = {
+      {AssetCatalog::kLogoImage, 38, 76},  {AssetCatalog::kLogoImage, 128, 256}, {AssetCatalog::kLogoImage, 20, 76},
+      {AssetCatalog::kLogoImage, 64, 256}, {AssetCatalog::kLogoImage, 512, 256}, {AssetCatalog::kSearchImage, 16, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.shownAt));
+    const auto path = DesignAssets::imageResourcePath(c.name, c.shownAt);
+    EXPECT_TRUE(path.ends_with(".png")) << path;
+    const auto texture = Gdk::Texture::create_from_resource(path);
+    EXPECT_EQ(texture->get_width(), c.pixels);
+    EXPECT_EQ(texture->get_height(), c.pixels);
   }
 }
 

@@ -98,7 +98,7 @@ Gtk::Widget& fieldRow(TamberlyneTextFieldType type, Probes& probes) {
     }
     if (type == TamberlyneTextFieldType::launcherAddress) {
       auto* icon = Gtk::make_managed<Gtk::Image>();
-      icon->set_from_resource(DesignAssets::imageResourcePath(AssetCatalog::kSearchImage));
+      icon->set_from_resource(DesignAssets::imageResourcePath(AssetCatalog::kSearchImage, 16));
       icon->set_pixel_size(16);
       field->setLeading(*icon);
     } else {
