@@ -1,12 +1,21 @@
 #include "app/gtk/TamberlyneApplication.h"
 
 #include "BundleInfo.h"
+#include "app/RendererChoice.h"
 #include "app/gtk/Tamberlyne.h"
 
 namespace tamberlyne::app {
+namespace {
+
+Glib::RefPtr<Gtk::Application> createApplication() {
+  applyPreferredRenderer();  // before GTK draws any window
+  return Gtk::Application::create(bundle::kIdentifier, Gio::Application::Flags::DEFAULT_FLAGS);
+}
+
+}  // namespace
 
 TamberlyneApplication::TamberlyneApplication()
-    : application_(Gtk::Application::create(bundle::kIdentifier, Gio::Application::Flags::DEFAULT_FLAGS)) {
+    : application_(createApplication()) {
   application_->signal_startup().connect([this] { onStartup(); });
   application_->signal_activate().connect([this] { onActivate(); });
   application_->signal_shutdown().connect([this] { onShutdown(); });

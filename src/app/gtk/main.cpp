@@ -1,4 +1,5 @@
-// Tamberlyne's entry point: no command-line options, no environment variables of its own.
+// Tamberlyne's entry point: no command-line options, no environment variables of its own (it only picks GTK's
+// renderer on a machine without a GPU, see RendererChoice.h).
 #include "app/gtk/TamberlyneApplication.h"
 
 int main() {
