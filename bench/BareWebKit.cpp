@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FirstFrame.h"
 #include "LoadWatch.h"
 #include "ProcessTree.h"
 #include "ProxyArgument.h"
@@ -59,7 +60,7 @@ class BurnRounds {
   void pageLoaded() {
     if (stepStartNs_) std::printf("%s\n", reportLine(burning_ ? "bare-burn" : "bare-reload",
                                                       static_cast<double>(monotonicNs() - *stepStartNs_) / 1e6,
-                                                      measureTree(getpid())).c_str());
+                                                      measureTree(getpid()), framesPainted()).c_str());
     std::fflush(stdout);
     if (remaining_-- == 0) _exit(0);
     g_timeout_add_once(150, [](gpointer self) { static_cast<BurnRounds*>(self)->step(); }, this);
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 1; i < args.size(); ++i) proxies.push_back(ProxyArgument::parse(args[i]));
 
   gtk_init();
+  countFrames();
   GtkWidget* window = gtk_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 780);
   GtkWidget* stack = gtk_stack_new();
@@ -132,7 +134,7 @@ int main(int argc, char** argv) {
     }
     if (++loaded < total) return;
     const double elapsedMs = static_cast<double>(monotonicNs() - processStartNs()) / 1e6;
-    std::printf("%s\n", reportLine("bare", elapsedMs, measureTree(getpid())).c_str());
+    std::printf("%s\n", reportLine("bare", elapsedMs, measureTree(getpid()), framesPainted()).c_str());
     std::fflush(stdout);
     _exit(0);
   });

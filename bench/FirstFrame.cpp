@@ -19,7 +19,22 @@ void watchClock(GtkWidget* window, Callback* callback) {
   g_signal_connect(clock, "after-paint", G_CALLBACK(afterPaint), callback);
 }
 
+int paintedFrames = 0;
+
+gboolean framePainted(GSignalInvocationHint*, guint, const GValue*, gpointer) {
+  ++paintedFrames;
+  return TRUE;
+}
+
 }  // namespace
+
+void countFrames() {
+  gpointer surfaceClass = g_type_class_ref(GDK_TYPE_SURFACE);
+  g_signal_add_emission_hook(g_signal_lookup("render", GDK_TYPE_SURFACE), 0, framePainted, nullptr, nullptr);
+  g_type_class_unref(surfaceClass);
+}
+
+int framesPainted() { return paintedFrames; }
 
 void onFirstFrame(GtkWidget* window, std::function<void()> callback) {
   auto* held = new Callback(std::move(callback));

@@ -89,13 +89,14 @@ std::int64_t monotonicNs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-std::string reportLine(const std::string& label, double elapsedMs, const TreeUsage& usage) {
+std::string reportLine(const std::string& label, double elapsedMs, const TreeUsage& usage, int frames) {
   std::ostringstream line;
   line.setf(std::ios::fixed);
   line.precision(1);
   line << "TB_BENCH " << label << " elapsed_ms=" << elapsedMs << " pss_kib=" << usage.pssKiB
        << " cpu_ms=" << usage.cpuMs << " processes=" << usage.processes << " ui_pss_kib=" << usage.rootPssKiB
        << " ui_cpu_ms=" << usage.rootCpuMs;
+  if (frames >= 0) line << " frames=" << frames;
   return line.str();
 }
 

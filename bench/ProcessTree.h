@@ -22,8 +22,9 @@ TreeUsage measureTree(pid_t root);
 // Nanoseconds on the monotonic clock, the one the harness stamps a program's start with.
 std::int64_t monotonicNs();
 
-// The line a bench program prints for the harness: "TB_BENCH <label> elapsed_ms=… pss_kib=… cpu_ms=… processes=… ui_pss_kib=… ui_cpu_ms=…".
-std::string reportLine(const std::string& label, double elapsedMs, const TreeUsage& usage);
+// The line a bench program prints for the harness: "TB_BENCH <label> elapsed_ms=… pss_kib=… cpu_ms=… processes=… ui_pss_kib=… ui_cpu_ms=…",
+// and "frames=…" (frames the program's windows painted) when given.
+std::string reportLine(const std::string& label, double elapsedMs, const TreeUsage& usage, int frames = -1);
 
 // The start stamp the harness passes in TB_BENCH_T0_NS; the program's own first moment when it is missing.
 std::int64_t processStartNs();

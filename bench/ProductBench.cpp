@@ -42,7 +42,7 @@ using bench::monotonicNs;
 
 void report(const std::string& label, std::int64_t sinceNs) {
   const double elapsedMs = static_cast<double>(monotonicNs() - sinceNs) / 1e6;
-  std::printf("%s\n", bench::reportLine(label, elapsedMs, bench::measureTree(getpid())).c_str());
+  std::printf("%s\n", bench::reportLine(label, elapsedMs, bench::measureTree(getpid()), bench::framesPainted()).c_str());
   std::fflush(stdout);
 }
 
@@ -103,6 +103,7 @@ class BurnRounds {
 
 int main(int argc, char** argv) {
   bench::processStartNs();
+  bench::countFrames();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::string mode = args.empty() ? "" : args[0];
   std::string url;
