@@ -27,12 +27,24 @@ def wait_for(what, condition, timeout=60.0, interval=0.1):
 
 
 def application(name):
+    def usable(app):
+        try:
+            return app is not None and app.name == name and app.childCount > 0
+        except Exception:  # an application that has just ended
+            return False
+
     def found():
+        return next((app for app in pyatspi.Registry.getDesktop(0) if usable(app)), None)
+    try:
+        return wait_for("the application " + name, found)
+    except Timeout:
+        listed = []
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == name and app.childCount > 0:
-                return app
-        return None
-    return wait_for("the application " + name, found)
+            try:
+                listed.append("%s (%d windows)" % (app.name, app.childCount))
+            except Exception as error:
+                listed.append("unreadable: %s" % error)
+        raise Timeout("timed out waiting for the application %s; listed: %s" % (name, ", ".join(listed)))
 
 
 def walk(node):
