@@ -17,15 +17,17 @@ BrowserE2EFixture::BrowserE2EFixture() {
   core::AnalyticsManager::setClient(&analytics_);
   core::CrashReportingManager::setSharedForTesting(&crashManager_);
   engine_ = std::make_unique<browser::gtk::WebKitWebEngine>(browser::gtk::WebKitWebEngine::Options{
-      .configureSession = [this](WebKitNetworkSession* session) {
-        // The test certificate is trusted for the loopback origin on the test's sessions only.
-        GTlsCertificate* tls = g_tls_certificate_new_from_file(certificate_.certificateFile.c_str(), nullptr);
-        if (tls) {
-          webkit_network_session_allow_tls_certificate_for_host(session, tls, "127.0.0.1");
-          webkit_network_session_allow_tls_certificate_for_host(session, tls, "127.0.0.7");
-          g_object_unref(tls);
-        }
-      }});
+      .configureSession = [this](WebKitNetworkSession* session) { trustTestCertificate(session); }});
+}
+
+void BrowserE2EFixture::trustTestCertificate(WebKitNetworkSession* session) const {
+  // The test certificate is trusted for the loopback origins on the test's sessions only.
+  GTlsCertificate* tls = g_tls_certificate_new_from_file(certificate_.certificateFile.c_str(), nullptr);
+  if (tls) {
+    webkit_network_session_allow_tls_certificate_for_host(session, tls, "127.0.0.1");
+    webkit_network_session_allow_tls_certificate_for_host(session, tls, "127.0.0.7");
+    g_object_unref(tls);
+  }
 }
 
 void BrowserE2EFixture::closeWindow() {

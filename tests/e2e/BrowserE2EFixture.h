@@ -41,6 +41,9 @@ class BrowserE2EFixture : public ::testing::Test {
   browser::BrowserWindowState& window() { return *state_; }
   browser::TabModel& tab(std::size_t index) { return *state_->tabs.get().at(index); }
 
+  // Trusts the test certificate for the origins on `session`. The engine keeps such a trust in its network process
+  // only: a network process it starts again (after one it found unresponsive) no longer has it.
+  void trustTestCertificate(WebKitNetworkSession* session) const;
   proxy::AuthProxy authProxy(const Tinyproxy& proxy) const;
   proxy::AuthProxy authProxy(std::uint16_t port, std::string username, std::string password) const;
 

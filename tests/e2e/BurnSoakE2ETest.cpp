@@ -1,0 +1,295 @@
+// A long session through paid proxies must not leak: a window of 20 proxied tabs, every tab burned several times
+// while its page loads. Afterwards the sessions match the tabs, every replaced web view and network session has
+// been finalized, no burned identity's relay endpoint still listens, and the web processes and open file
+// descriptors are back near where they started.
+#include <gmock/gmock.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BrowserE2EFixture.h"
+#include "MainContextWait.h"
+#include "browser/gtk/WebKitWebViewAdapter.h"
+#include "browser/gtk/WebKitWebsiteDataStore.h"
+
+namespace tamberlyne::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kTabs = 20;
+constexpr int kBurnsPerTab = 3;
+
+// Counts the objects it watches that have been finalized (GObject weak references). An address may come back for a
+// new object once the old one is gone, so each watch is an entry of its own.
+class FinalizationWatch {
+ public:
+  ~FinalizationWatch() {
+    for (const auto& entry : entries_)
+      if (!entry->finalized) g_object_weak_unref(entry->object, &FinalizationWatch::finalized, entry.get());
+  }
+  void watch(GObject* object) {
+    for (const auto& entry : entries_)
+      if (entry->object == object && !entry->finalized) return;
+    entries_.push_back(std::make_unique<Entry>(Entry{object, false}));
+    g_object_weak_ref(object, &FinalizationWatch::finalized, entries_.back().get());
+  }
+  std::size_t watchedCount() const { return entries_.size(); }
+  std::size_t finalizedCount() const {
+    std::size_t count = 0;
+    for (const auto& entry : entries_) count += entry->finalized ? 1 : 0;
+    return count;
+  }
+
+ private:
+  struct Entry {
+    GObject* object;
+    bool finalized;
+  };
+  static void finalized(gpointer data, GObject*) { static_cast<Entry*>(data)->finalized = true; }
+  std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+// The engine's helper processes below this one, found through /proc.
+struct EngineProcesses {
+  int web = 0;
+  std::set<int> network;  // their ids: the engine starts a new one in place of one it found unresponsive
+  int total() const { return web + static_cast<int>(network.size()); }
+};
+
+EngineProcesses engineProcesses() {
+  std::map<int, int> parentOf;
+  std::map<int, std::string> nameOf;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: comm may hold spaces, so read after the last ')'.
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    int parent = 0;
+    char state = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2 || state == 'Z') continue;
+    const int pid = std::stoi(name);
+    parentOf[pid] = parent;
+    nameOf[pid] = line.substr(open + 1, close - open - 1);
+  }
+  const auto isOurs = [&](int pid) {
+    for (int ancestor = parentOf[pid]; ancestor > 1; ancestor = parentOf.contains(ancestor) ? parentOf[ancestor] : 0)
+      if (ancestor == getpid()) return true;
+    return false;
+  };
+  EngineProcesses found;
+  for (const auto& [pid, name] : nameOf) {
+    if (name.starts_with("WebKitWebProces") && isOurs(pid)) ++found.web;
+    if (name.starts_with("WebKitNetworkPr") && isOurs(pid)) found.network.insert(pid);
+  }
+  return found;
+}
+
+int openDescriptorCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// The TCP ports this process listens on: its socket descriptors matched with the kernel's listening sockets. A
+// burned endpoint's port may be taken again by another program on the machine; this sees only ours.
+std::set<std::uint16_t> listeningPortsOfThisProcess() {
+  std::set<std::string> sockets;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with("socket:[")) sockets.insert(target.substr(8, target.size() - 9));
+  }
+  std::set<std::uint16_t> ports;
+  std::ifstream table("/proc/self/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+      continue;
+    if (state != "0A" || !sockets.contains(inode)) continue;  // 0A: listening
+    ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
+  }
+  return ports;
+}
+
+class BurnSoakE2ETest : public BrowserE2EFixture {
+ protected:
+  static browser::gtk::WebKitWebViewAdapter& adapter(browser::TabModel& tab) {
+    return dynamic_cast<browser::gtk::WebKitWebViewAdapter&>(tab.webView());
+  }
+  static WebKitWebView* webKitView(browser::TabModel& tab) { return adapter(tab).webKitView(); }
+
+  // What a burn is about to replace: the tab's view, its network session and its relay endpoint.
+  void rememberBeforeBurn(browser::TabModel& tab) {
+    auto& current = adapter(tab);
+    watch_.watch(G_OBJECT(current.webKitView()));
+    watch_.watch(G_OBJECT(current.store()->session()));
+    if (auto port = current.store()->relayPort()) burnedPorts_.insert(*port);
+  }
+
+  std::string describeTabs() {
+    std::string text;
+    for (const auto& tab : window().tabs.get()) {
+      const auto& failure = tab->navigationFailure.get();
+      WebKitWebView* view = webKitView(*tab);
+      const char* uri = webkit_web_view_get_uri(view);
+      text += "[" + tab->title.get() + (tab->isLoading.get() ? " loading" : "") +
+              (webkit_web_view_is_loading(view) ? " view-loading" : "") + " " + (uri ? uri : "-") +
+              (failure ? " failed " + failure->domain + " " + std::to_string(failure->code) : "") + "] ";
+    }
+    return text;
+  }
+
+  // Waits until the tab's current view shows the page. A load that failed or timed out (web processes starting on a
+  // busy machine), or that never started (the tab was left before its new view began), is started again, as a user
+  // would with Try Again: the soak is about what is left behind, not about speed.
+  bool settleOnPage(browser::TabModel& tab, const std::string& page, std::chrono::seconds timeout) {
+    auto retried = std::chrono::steady_clock::now();
+    return runUntil(
+        [&] {
+          WebKitWebView* view = webKitView(tab);
+          const char* title = webkit_web_view_get_title(view);
+          if (title && std::string(title) == "page" && !webkit_web_view_is_loading(view)) return true;
+          const bool idle = !tab.isLoading.get() && !webkit_web_view_is_loading(view);
+          if (idle && std::chrono::steady_clock::now() - retried > 3s) {
+            retried = std::chrono::steady_clock::now();
+            // The test certificate's trust is the test's own and lives in the engine's network process: one started
+            // again in place of an unresponsive one (a loaded machine) no longer has it for the sessions it took
+            // over. Every session the program makes gets it when it is made.
+            const auto& failure = tab.navigationFailure.get();
+            if (failure && failure->kind == browser::NavigationFailureKind::insecureConnection) {
+              trustTestCertificate(adapter(tab).store()->session());
+              ++trustRenewals_;
+            }
+            tab.load(*browser::Url::parse(page));
+            ++retries_;
+          }
+          return false;
+        },
+        timeout);
+  }
+
+  FinalizationWatch watch_;
+  std::set<std::uint16_t> burnedPorts_;
+  int retries_ = 0;
+  int trustRenewals_ = 0;
+};
+
+TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
+  const auto began = std::chrono::steady_clock::now();
+  auto& state = openWindow({.proxies = {authProxy(proxyA_), authProxy(proxyB_), authProxy(proxyC_)}});
+  const std::string page = origin_.httpsUrl("/page");
+  for (int i = 1; i < kTabs; ++i) ASSERT_NE(state.addTab(std::nullopt), nullptr);
+  ASSERT_EQ(state.tabs.get().size(), static_cast<std::size_t>(kTabs));
+  for (const auto& tab : state.tabs.get()) tab->load(*browser::Url::parse(page));
+  for (const auto& tab : state.tabs.get()) ASSERT_TRUE(settleOnPage(*tab, page, 120s)) << describeTabs();
+  // The starting point: every tab open and loaded once, with its engine processes running.
+  runFor(500ms);
+  const EngineProcesses atStart = engineProcesses();
+  const int descriptorsAtStart = openDescriptorCount();
+
+  // Tab after tab is shown (a burned tab loads its page when shown) and burned the moment its view is seen
+  // loading, so every burn cuts a load short: the relay's tunnel, the proxy's answer, the page or its images. A
+  // load that ended first (shown, failed or timed out) is started again, to be burned in its turn.
+  int burns = 0, reloads = 0;
+  std::size_t current = 0;
+  int burnsOfCurrent = 0;
+  const auto burnWhileLoading = [&] {
+    const auto tabs = state.tabs.get();
+    if (current == tabs.size()) return true;
+    browser::TabModel& tab = *tabs[current];
+    if (state.selectedTab() != &tab) state.selectTab(static_cast<std::int64_t>(current));
+    WebKitWebView* view = webKitView(tab);
+    if (webkit_web_view_is_loading(view)) {
+      rememberBeforeBurn(tab);
+      state.burnProxyAndReload(tab.id());
+      ++burns;
+      if (++burnsOfCurrent == kBurnsPerTab) {
+        ++current;
+        burnsOfCurrent = 0;
+      }
+    } else if (const char* title = webkit_web_view_get_title(view);
+               (title && std::string(title) == "page") || (!tab.isLoading.get() && tab.navigationFailure.get())) {
+      tab.reload();
+      ++reloads;
+    }
+    return false;
+  };
+  ASSERT_TRUE(runUntil(burnWhileLoading, 300s)) << burns << " burns done: " << describeTabs();
+  // Every tab shown once more: the last identity of each loads its page.
+  for (std::size_t i = 0; i < state.tabs.get().size(); ++i) {
+    state.selectTab(static_cast<std::int64_t>(i));
+    ASSERT_TRUE(settleOnPage(*state.tabs.get()[i], page, 60s))
+        << "tab " << i << " did not load after its last burn: " << describeTabs();
+  }
+
+  const std::size_t replaced = watch_.watchedCount();
+  runUntil([&] { return watch_.finalizedCount() == replaced; }, 30s);
+  runUntil([&] { return engineProcesses().total() <= atStart.total() + 2; }, 60s);
+  const EngineProcesses atEnd = engineProcesses();
+  const int descriptorsAtEnd = openDescriptorCount();
+  std::set<std::uint16_t> currentPorts;
+  for (const auto& tab : state.tabs.get())
+    if (auto port = adapter(*tab).store()->relayPort()) currentPorts.insert(*port);
+  std::vector<std::uint16_t> burnedStillListening;
+  for (const auto port : listeningPortsOfThisProcess())
+    if (burnedPorts_.contains(port) && !currentPorts.contains(port)) burnedStillListening.push_back(port);
+  const bool networkProcessReplaced = atEnd.network != atStart.network;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+
+  std::printf("soak: %d tabs, %d burns while loading (%d loads started again to be burned) in %llds; %zu views and "
+              "sessions replaced, %zu finalized; %zu relay endpoints burned, %zu still listening, %zu open; active "
+              "sessions %lld; loads retried when settling %d (test certificate trusted again %d times); engine "
+              "processes %d web + %zu network -> %d web + %zu network (network process %s); open descriptors %d -> "
+              "%d\n",
+              kTabs, burns, reloads, static_cast<long long>(seconds.count()), replaced, watch_.finalizedCount(),
+              burnedPorts_.size(), burnedStillListening.size(), engine_->relay().openEndpointCount(),
+              static_cast<long long>(sessions_.activeSessions.get()), retries_, trustRenewals_, atStart.web,
+              atStart.network.size(), atEnd.web, atEnd.network.size(),
+              networkProcessReplaced ? "replaced by the engine" : "the same", descriptorsAtStart, descriptorsAtEnd);
+  std::fflush(stdout);
+  RecordProperty("burns", burns);
+  RecordProperty("seconds", static_cast<int>(seconds.count()));
+  RecordProperty("processesAtStart", atStart.total());
+  RecordProperty("processesAtEnd", atEnd.total());
+  RecordProperty("descriptorsAtStart", descriptorsAtStart);
+  RecordProperty("descriptorsAtEnd", descriptorsAtEnd);
+
+  EXPECT_EQ(burns, kTabs * kBurnsPerTab);
+  EXPECT_EQ(state.tabs.get().size(), static_cast<std::size_t>(kTabs));
+  EXPECT_EQ(sessions_.activeSessions.get(), static_cast<std::int64_t>(state.tabs.get().size()));
+  EXPECT_EQ(watch_.finalizedCount(), replaced);
+  EXPECT_TRUE(burnedStillListening.empty()) << "burned endpoints still listening: " << burnedStillListening.size();
+  EXPECT_EQ(engine_->relay().openEndpointCount(), state.tabs.get().size());
+  EXPECT_GE(atStart.web, 1);
+  EXPECT_LE(atEnd.total(), atStart.total() + 2);
+  EXPECT_LE(descriptorsAtEnd, descriptorsAtStart + 16);
+  // The test certificate's trust is lost only with the network process that held it.
+  EXPECT_TRUE(trustRenewals_ == 0 || networkProcessReplaced) << "a session went without the test certificate";
+  // Nothing went direct, whatever the engine's processes went through: every request reached the origin from one
+  // of the proxies, and none carried their credentials.
+  for (const auto& peer : peers()) EXPECT_THAT(peer, ::testing::AnyOf("127.0.0.2", "127.0.0.3", "127.0.0.5"));
+  expectNoCredentialsReachedTheOrigins();
+}
+
+}  // namespace
+}  // namespace tamberlyne::e2e
