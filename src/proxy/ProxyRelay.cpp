@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/Logger.h"
 #include "proxy/LoopbackPeer.h"
@@ -118,22 +120,35 @@ HeadRead readHead(int fd, int stopFd, Clock::time_point deadline, std::string& h
   }
 }
 
-// Connects to the pool proxy. Its host is the only name the relay ever resolves.
-Fd connectUpstream(const AuthProxy& upstream, int stopFd, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+// The pool proxy's addresses. Its host is the only name the relay ever resolves.
+std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t port) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  const std::string port = std::to_string(upstream.port);
-  if (::getaddrinfo(upstream.host.c_str(), port.c_str(), &hints, &found) != 0) return Fd();
-  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+  std::vector<RelayAddress> addresses;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return addresses;
   for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-    Fd socket(::socket(address->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (address->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    RelayAddress resolved;
+    std::memcpy(&resolved.address, address->ai_addr, address->ai_addrlen);
+    resolved.length = address->ai_addrlen;
+    addresses.push_back(resolved);
+  }
+  ::freeaddrinfo(found);
+  return addresses;
+}
+
+// Connects to the first of the pool proxy's addresses that answers.
+Fd connectUpstream(const std::vector<RelayAddress>& addresses, int stopFd, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (const auto& address : addresses) {
+    Fd socket(::socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket) continue;
     sendAtOnce(socket.get());
-    if (::connect(socket.get(), address->ai_addr, address->ai_addrlen) == 0) return socket;
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0)
+      return socket;
     if (errno != EINPROGRESS) continue;
     if (waitFor(socket.get(), POLLOUT, stopFd, deadline) != Wait::ready) return Fd();
     int error = 0;
@@ -306,8 +321,9 @@ struct RelayEndpointState : std::enable_shared_from_this<RelayEndpointState> {
       return;
     }
     const auto& request = std::get<RelayRequest>(prepared);
-    Fd proxy = connectUpstream(upstream, stop.get(), options.connectTimeout);
+    Fd proxy = connectUpstream(upstreamAddresses(), stop.get(), options.connectTimeout);
     if (!proxy) {
+      forgetUpstreamAddresses();
       sendAll(client, relayAnswer(502, "connection_refused"), stop.get());
       return;
     }
@@ -350,6 +366,25 @@ struct RelayEndpointState : std::enable_shared_from_this<RelayEndpointState> {
     pump(client, proxy.get(), stop.get(), ResponseHead::passOn);
   }
 
+  // The pool proxy's addresses, resolved again once they are older than the relay allows.
+  std::vector<RelayAddress> upstreamAddresses() {
+    {
+      std::lock_guard lock(addressMutex);
+      if (!addresses.empty() && Clock::now() - resolvedAt < options.addressLifetime) return addresses;
+    }
+    auto fresh = options.resolve ? options.resolve(upstream.host, upstream.port)
+                                 : resolveUpstream(upstream.host, upstream.port);
+    std::lock_guard lock(addressMutex);
+    addresses = fresh;
+    resolvedAt = Clock::now();
+    return fresh;
+  }
+
+  void forgetUpstreamAddresses() {
+    std::lock_guard lock(addressMutex);
+    addresses.clear();
+  }
+
   const AuthProxy upstream;
   const ProxyRelay::Options options;
   const std::shared_ptr<RelayShared> shared;
@@ -359,6 +394,9 @@ struct RelayEndpointState : std::enable_shared_from_this<RelayEndpointState> {
   std::thread acceptor;
   mutable std::mutex mutex;
   bool closed = false;
+  std::mutex addressMutex;
+  std::vector<RelayAddress> addresses;
+  Clock::time_point resolvedAt;
 };
 
 RelayEndpoint::RelayEndpoint(std::shared_ptr<RelayEndpointState> state) : state_(std::move(state)) {}

@@ -1,10 +1,13 @@
 #pragma once
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +17,12 @@ namespace tamberlyne::proxy {
 
 struct RelayEndpointState;
 struct RelayShared;
+
+// One address a pool proxy's host resolved to.
+struct RelayAddress {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+};
 
 // One loopback endpoint of the relay, for one browsing identity and its pool proxy. It listens on 127.0.0.1 from
 // construction to destruction; destruction closes the listener and ends every connection it carried.
@@ -45,6 +54,12 @@ class ProxyRelay {
     uid_t allowedUser;  // the only user whose connections are served
     std::chrono::milliseconds connectTimeout{30'000};  // to reach the pool proxy
     std::chrono::milliseconds headTimeout{60'000};     // for a request or response head to arrive
+    // How long an endpoint uses its pool proxy's resolved addresses before resolving the host again: glibc caches
+    // no lookup, and a name would otherwise cost a resolver round trip on every connection. A connection that
+    // reaches none of them drops them at once.
+    std::chrono::milliseconds addressLifetime{60'000};
+    // Resolves a pool proxy's host and port; getaddrinfo when empty.
+    std::function<std::vector<RelayAddress>(const std::string& host, std::uint16_t port)> resolve;
   };
 
   ProxyRelay();  // serves this process's effective user

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "ScriptedProxy.h"
 #include "proxy/LoopbackPeer.h"
@@ -256,6 +258,56 @@ TEST(ProxyRelayTest, AConnectionFromAnotherUserIsRefused) {
   own.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
   EXPECT_EQ(own.readHead(), kTunnelEstablished);
   EXPECT_EQ(pool.connectionCount(), 1);
+}
+
+// A pool proxy's host is resolved once for many connections, again when its addresses are older than allowed,
+// and again at once when none of them could be reached.
+TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhenUnreachable) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
+  std::atomic<int> lookups = 0;
+  std::atomic<std::uint16_t> resolvesTo = pool.port();
+  const auto resolve = [&](const std::string& host, std::uint16_t port) {
+    EXPECT_EQ(host, "127.0.0.1");
+    EXPECT_EQ(port, pool.port());
+    ++lookups;
+    RelayAddress address;
+    auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
+    ipv4->sin_family = AF_INET;
+    ipv4->sin_port = htons(resolvesTo);
+    ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.length = sizeof(sockaddr_in);
+    return std::vector<RelayAddress>{address};
+  };
+  const auto tunnel = [](RelayEndpoint& endpoint) {
+    Client client(endpoint.port());
+    client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+    return client.readHead();
+  };
+
+  ProxyRelay::Options options{::geteuid()};
+  options.resolve = resolve;
+  {
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
+    EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
+    EXPECT_EQ(lookups, 1);
+
+    resolvesTo = unusedPort();  // the next lookup gives an address where nothing listens
+    endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    EXPECT_NE(tunnel(*endpoint).find("502"), std::string::npos);
+    resolvesTo = pool.port();
+    EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);  // resolved again, not the dead address kept
+    EXPECT_EQ(lookups, 3);
+  }
+
+  lookups = 0;
+  options.addressLifetime = std::chrono::milliseconds(0);
+  ProxyRelay relay(options);
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
+  EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
+  EXPECT_EQ(lookups, 2);
 }
 
 // The owner of a loopback client, whether it connected from an IPv4 socket or an IPv6 one to ::ffff:127.0.0.1.
