@@ -14,6 +14,18 @@ NavigationError proxyError(const NavigationError& error, std::int64_t code, std:
   restated.failingURLText = error.failingURLText;
   return restated;
 }
+
+// The connection to the peer was open and then closed or broke: the engine calls that a lost connection, or an
+// insecure one when the peer went in the middle of a TLS handshake. A peer that could not be reached or found at
+// all is one of the other kinds.
+bool isBrokenConnection(const NavigationError& error) {
+  return error.peerConnectionFailed && (error.kind == NavigationFailureKind::connectionLost ||
+                                        error.kind == NavigationFailureKind::insecureConnection);
+}
+
+bool proxyRefusalSeen(const LoadFailureFacts& facts) {
+  return facts.proxyCredentialsRefused || facts.proxyRefusalStatus.has_value();
+}
 }  // namespace
 
 NavigationError loadError(NavigationFailureKind kind, std::int64_t code, std::string description,
@@ -35,7 +47,7 @@ NavigationError refineNavigationError(const NavigationError& error, const LoadFa
     if (facts.proxyRefusalStatus)
       return proxyError(error, 311,
                         "The proxy failed the request (status " + std::to_string(*facts.proxyRefusalStatus) + ")");
-    if (error.peerConnectionFailed) {
+    if (error.peerConnectionFailed && (!isBrokenConnection(error) || facts.proxyAnswered == false)) {
       NavigationError restated = error;
       restated.kind = NavigationFailureKind::proxyUnavailable;
       return restated;
@@ -46,6 +58,11 @@ NavigationError refineNavigationError(const NavigationError& error, const LoadFa
     return loadError(NavigationFailureKind::tooManyRedirects, kLoadTooManyRedirects, error.description,
                      error.failingURLText);
   return error;
+}
+
+bool needsProxyCheck(const NavigationError& error, const LoadFailureFacts& facts) {
+  return facts.tabHasProxy && !proxyRefusalSeen(facts) && !facts.proxyAnswered.has_value() &&
+         isBrokenConnection(error);
 }
 
 }  // namespace tamberlyne::browser

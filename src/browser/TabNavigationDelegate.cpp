@@ -125,6 +125,7 @@ void TabNavigationDelegate::cancelLoadTimer() {
 }
 
 void TabNavigationDelegate::didStartProvisionalNavigation(NavigationId navigation, std::optional<Url> urlAtStart) {
+  ++loadEpoch_;
   pageGone_ = false;
   provisionalNavigation_ = navigation;
   provisionalURL_ = urlAtStart ? std::move(urlAtStart) : view_->url();
@@ -215,9 +216,24 @@ void TabNavigationDelegate::handleProvisionalFailure(NavigationId navigation, co
   if (auto* load = currentLoad(navigation)) facts = load->facts;
   endLoad(navigation);
   if (auto failing = failingURLFromError(error)) facts.url = failing;
-  const NavigationError refined = refineNavigationError(error, facts);
+  if (needsProxyCheck(error, facts)) {
+    // The tab keeps loading until the proxy has said whether it is still there. A newer load, a dead page or a new
+    // view makes the answer moot.
+    auto report = [weak = weak_from_this(), generation = generation_, epoch = loadEpoch_, error, facts,
+                   url](bool answers) mutable {
+      auto self = weak.lock();
+      if (!self || self->generation_ != generation || self->loadEpoch_ != epoch) return;
+      facts.proxyAnswered = answers;
+      self->reportProvisionalFailure(refineNavigationError(error, facts), std::move(url));
+    };
+    tab_.dataStore()->checkProxyAnswers(std::move(report));
+    return;
+  }
+  reportProvisionalFailure(refineNavigationError(error, facts), std::move(url));
+}
 
-  post([refined, url](TabNavigationDelegate& self, TabModel& tab) {
+void TabNavigationDelegate::reportProvisionalFailure(NavigationError refined, std::optional<Url> url) {
+  post([refined = std::move(refined), url = std::move(url)](TabNavigationDelegate& self, TabModel& tab) {
     auto failure = TabNavigationFailure::make(refined, url);
     if (!failure) {
       tab.isLoading.set(false);
@@ -278,6 +294,7 @@ void TabNavigationDelegate::webProcessTerminated() {
   cancelWatchdog();
   cancelLoadTimer();
   std::optional<Url> loadingURL = load_ ? load_->facts.url : std::nullopt;
+  ++loadEpoch_;
   pageGone_ = true;
   provisionalNavigation_.reset();
   provisionalURL_.reset();
@@ -307,6 +324,7 @@ AuthAnswer TabNavigationDelegate::handleAuthenticationChallenge(const AuthChalle
 }
 
 void TabNavigationDelegate::willStartLoad() {
+  ++loadEpoch_;
   cancelLoadTimer();
   load_.reset();
 }

@@ -65,6 +65,7 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
   void didFinish(NavigationId navigation);
   void didFailProvisionalNavigation(NavigationId navigation, const NavigationError& error);
   void handleProvisionalFailure(NavigationId navigation, const NavigationError& error);
+  void reportProvisionalFailure(NavigationError refined, std::optional<Url> url);
   void didFail(NavigationId navigation, const NavigationError& error);
   void titleChanged();
   void urlChanged();
@@ -100,6 +101,7 @@ class TabNavigationDelegate : public std::enable_shared_from_this<TabNavigationD
   std::optional<LoadRecord> load_;  // the load in progress
   std::optional<NavigationId> closedByUs_;
   bool pageGone_ = false;  // the web process died: nothing is heard of its loads until a new one starts
+  std::uint64_t loadEpoch_ = 0;  // moves on whenever a load starts or the page dies
   core::TimerHandle loadingTimeoutTask_;
   core::TimerHandle loadTimer_;
 };

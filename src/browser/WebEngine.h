@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ class WebsiteDataStore {
   virtual ~WebsiteDataStore() = default;
   virtual const core::Uuid& identifier() const = 0;
   virtual const std::optional<ProxyEndpoint>& proxy() const = 0;
+  // Asks, off the main loop and within a few seconds, whether the store's proxy still answers (a store without one
+  // answers yes); `done` runs on the main loop with the answer. Nothing else goes out for it.
+  virtual void checkProxyAnswers(std::function<void(bool answers)> done) = 0;
 };
 
 struct WebViewOptions {

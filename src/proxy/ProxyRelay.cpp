@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -158,6 +159,11 @@ Fd connectUpstream(const std::vector<RelayAddress>& addresses, int stopFd, std::
   return Fd();
 }
 
+std::string authorityOf(const AuthProxy& proxy) {
+  const bool ipv6 = proxy.host.find(':') != std::string::npos;
+  return (ipv6 ? "[" + proxy.host + "]" : proxy.host) + ":" + std::to_string(proxy.port);
+}
+
 // What the relay does with the first response head that comes back.
 enum class ResponseHead {
   passOn,      // nothing: a tunnel's bytes are the client's business
@@ -167,8 +173,10 @@ enum class ResponseHead {
                // it, so that a refused handshake's connection is not used again for another request
 };
 
-// Carries bytes both ways until both directions have ended or the endpoint closes.
-void pump(int client, int upstream, int stopFd, ResponseHead responseHead) {
+// Carries bytes both ways until both directions have ended or the endpoint closes. `proxyAnswers` tells, for a
+// forwarded request whose connection ended before any answer, whether the pool proxy itself is still there.
+void pump(int client, int upstream, int stopFd, ResponseHead responseHead,
+          const std::function<bool()>& proxyAnswers = {}) {
   bool fromClient = true;
   bool fromUpstream = true;
   bool headPending = responseHead != ResponseHead::passOn;
@@ -222,7 +230,10 @@ void pump(int client, int upstream, int stopFd, ResponseHead responseHead) {
         }
       } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
         if (headPending) {
-          // The proxy accepted the request and closed before answering it.
+          // The connection ended before any answer: the proxy died or would not carry the request, or the site hung
+          // up and the proxy passed that on. Only a proxy that still answers leaves it to the site, and then the
+          // browser sees the connection end as the site ended it.
+          if (responseHead == ResponseHead::forwarded && proxyAnswers && proxyAnswers()) return;
           sendAll(client, relayAnswer(502, "connection_terminated"), stopFd);
           return;
         }
@@ -234,6 +245,25 @@ void pump(int client, int upstream, int stopFd, ResponseHead responseHead) {
 }
 
 }  // namespace
+
+namespace {
+bool answersAt(const std::vector<RelayAddress>& addresses, const AuthProxy& upstream, int stopFd,
+               std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  Fd proxy = connectUpstream(addresses, stopFd, timeout);
+  if (!proxy) return false;
+  const std::string probe =
+      "OPTIONS * HTTP/1.1\r\nHost: " + authorityOf(upstream) + "\r\nConnection: close\r\n\r\n";
+  if (!sendAll(proxy.get(), probe, stopFd)) return false;
+  std::string head;
+  std::string rest;
+  return readHead(proxy.get(), stopFd, deadline, head, rest) == HeadRead::ok && responseStatus(head).has_value();
+}
+}  // namespace
+
+bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::milliseconds timeout) {
+  return answersAt(resolveUpstream(upstream.host, upstream.port), upstream, stopFd, timeout);
+}
 
 struct RelayShared {
   std::mutex mutex;
@@ -273,6 +303,20 @@ struct RelayEndpointState : std::enable_shared_from_this<RelayEndpointState> {
     return !closed;
   }
 
+  // Runs `job` on a thread of its own that the relay waits for at its end, like a connection's.
+  void runBeside(std::function<void()> job) {
+    {
+      std::lock_guard lock(shared->mutex);
+      ++shared->activeConnections;
+    }
+    std::thread([self = shared_from_this(), job = std::move(job)] {
+      job();
+      std::lock_guard lock(self->shared->mutex);
+      --self->shared->activeConnections;
+      self->shared->idle.notify_all();
+    }).detach();
+  }
+
   void acceptLoop() {
     for (;;) {
       pollfd fds[2] = {{listener.get(), POLLIN, 0}, {stop.get(), POLLIN, 0}};
@@ -289,17 +333,10 @@ struct RelayEndpointState : std::enable_shared_from_this<RelayEndpointState> {
         continue;
       }
       sendAtOnce(client.get());
-      {
-        std::lock_guard lock(shared->mutex);
-        ++shared->activeConnections;
-      }
-      std::thread([self = shared_from_this(), client = std::move(client)]() mutable {
-        self->serve(client.get());
-        client.reset();
-        std::lock_guard lock(self->shared->mutex);
-        --self->shared->activeConnections;
-        self->shared->idle.notify_all();
-      }).detach();
+      runBeside([this, client = std::make_shared<Fd>(std::move(client))] {
+        serve(client->get());
+        client->reset();
+      });
     }
   }
 
@@ -333,7 +370,8 @@ struct RelayEndpointState : std::enable_shared_from_this<RelayEndpointState> {
       return;
     }
     if (request.kind == RelayRequest::Kind::forward) {
-      pump(client, proxy.get(), stop.get(), ResponseHead::forwarded);
+      pump(client, proxy.get(), stop.get(), ResponseHead::forwarded,
+           [this] { return answersAt(upstreamAddresses(), upstream, stop.get(), options.probeTimeout); });
       return;
     }
     std::string answer;
@@ -403,6 +441,12 @@ RelayEndpoint::RelayEndpoint(std::shared_ptr<RelayEndpointState> state) : state_
 RelayEndpoint::~RelayEndpoint() { state_->close(); }
 std::uint16_t RelayEndpoint::port() const { return state_->port; }
 bool RelayEndpoint::isOpen() const { return state_->isOpen(); }
+
+void RelayEndpoint::checkUpstream(std::function<void(bool answers)> done) {
+  state_->runBeside([state = state_.get(), done = std::move(done)] {
+    done(answersAt(state->upstreamAddresses(), state->upstream, state->stop.get(), state->options.probeTimeout));
+  });
+}
 
 ProxyRelay::ProxyRelay() : ProxyRelay(Options{::geteuid()}) {}
 

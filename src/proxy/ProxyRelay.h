@@ -35,10 +35,19 @@ class RelayEndpoint {
 
   std::uint16_t port() const;
   bool isOpen() const;
+  // Asks the pool proxy, on a thread of its own, whether it still answers (see `upstreamAnswers`); `done` runs on
+  // that thread, with false when the endpoint closes first.
+  void checkUpstream(std::function<void(bool answers)> done);
 
  private:
   std::shared_ptr<RelayEndpointState> state_;
 };
+
+// Whether the proxy still answers: it takes a connection and answers a request of ours for the proxy itself
+// ("OPTIONS *", without credentials, so nothing is forwarded anywhere) with any HTTP status, within `timeout`. A
+// proxy that is gone refuses or never answers; one that accepts and closes answers nothing. False as soon as
+// `stopFd` becomes readable.
+bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::milliseconds timeout);
 
 // A relay between the browser's network sessions and the pool proxies, so that the proxies' credentials stay between
 // this program and the proxy: a session talks to its endpoint without credentials, and the relay opens the
@@ -54,6 +63,7 @@ class ProxyRelay {
     uid_t allowedUser;  // the only user whose connections are served
     std::chrono::milliseconds connectTimeout{30'000};  // to reach the pool proxy
     std::chrono::milliseconds headTimeout{60'000};     // for a request or response head to arrive
+    std::chrono::milliseconds probeTimeout{5'000};     // for the pool proxy to answer a check that it is alive
     // How long an endpoint uses its pool proxy's resolved addresses before resolving the host again: glibc caches
     // no lookup, and a name would otherwise cost a resolver round trip on every connection. A connection that
     // reaches none of them drops them at once.

@@ -1,5 +1,6 @@
 #pragma once
 // A fake engine whose stores and views record what they are asked and let a test fire the engine's reports.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ class FakeWebsiteDataStore final : public browser::WebsiteDataStore {
       : identifier_(identifier), proxy_(std::move(proxy)) {}
   const core::Uuid& identifier() const override { return identifier_; }
   const std::optional<browser::ProxyEndpoint>& proxy() const override { return proxy_; }
+  // Checks wait here until the test answers them.
+  void checkProxyAnswers(std::function<void(bool answers)> done) override { proxyChecks.push_back(std::move(done)); }
+
+  std::vector<std::function<void(bool)>> proxyChecks;
 
  private:
   core::Uuid identifier_;

@@ -32,6 +32,11 @@ NavigationError peerFailure(NavigationFailureKind kind, std::int64_t code) {
 NavigationError httpLayerGaveUp() {
   return engineError(NavigationError::Ending::failed, NavigationFailureKind::unknown, 0, false, true);
 }
+NavigationError lost(std::int64_t code, std::optional<std::string> failing = std::nullopt) {
+  auto error = peerFailure(NavigationFailureKind::connectionLost, code);
+  error.failingURLText = std::move(failing);
+  return error;
+}
 NavigationError refused(std::optional<std::string> failing = std::nullopt) {
   auto error = peerFailure(NavigationFailureKind::cannotConnect, 39);
   error.failingURLText = std::move(failing);
@@ -316,6 +321,88 @@ TEST_F(TabNavigationDelegateTest, TheProxyPathsRefusalsAreProxyFailures) {
   EXPECT_EQ(view().callbacks().onMainResourceResponse(id, {url("https://site.example/"), 407, 0, ""}), PolicyAnswer::allow);
   EXPECT_EQ(view().callbacks().onMainResourceResponse(id, {url("http://site.example/"), 502, 4, "tamberlyne-relay; error=x"}),
             PolicyAnswer::allow);
+}
+
+TEST_F(TabNavigationDelegateTest, ABrokenProxiedLoadIsAProxyFailureOnlyWhenTheProxyNoLongerAnswers) {
+  struct Case {
+    const char* name;
+    NavigationError error;
+    bool proxyAnswers;
+    TabNavigationFailure::Kind kind;
+  };
+  const Case cases[] = {
+      {"proxy gone, http", lost(34, "http://site.example/"), false,
+       TabNavigationFailure::Kind::proxyUnavailable},
+      {"proxy gone, https", lost(44, "https://site.example/"), false,
+       TabNavigationFailure::Kind::proxyUnavailable},
+      {"the site hung up through a live proxy, http", lost(34, "http://site.example/"),
+       true, TabNavigationFailure::Kind::connectionLost},
+      {"the site hung up through a live proxy, https", lost(44, "https://site.example/"),
+       true, TabNavigationFailure::Kind::connectionLost},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeTab(true);
+    auto& store = dynamic_cast<testing::FakeWebsiteDataStore&>(*tab->dataStore());
+    view().start(*c.error.failingURLText);
+    view().failProvisional(c.error);
+    loop.runUntilIdle();
+    // Until the proxy has said, the load is not over and nothing is shown.
+    ASSERT_EQ(store.proxyChecks.size(), 1u);
+    EXPECT_TRUE(tab->isLoading.get());
+    EXPECT_FALSE(tab->showsErrorPage());
+    store.proxyChecks[0](c.proxyAnswers);
+    loop.runUntilIdle();
+    ASSERT_TRUE(tab->showsErrorPage());
+    EXPECT_EQ(tab->navigationFailure.get()->kind, c.kind);
+    EXPECT_EQ(tab->navigationFailure.get()->domain, "fake-engine-error");
+    EXPECT_EQ(tab->navigationFailure.get()->code, c.error.code);
+    EXPECT_EQ(tab->navigationFailure.get()->failingURL, url(*c.error.failingURLText));
+    EXPECT_FALSE(tab->isLoading.get());
+    EXPECT_EQ(view().loads.size(), 1u);  // nothing tried again
+    EXPECT_EQ(store.proxyChecks.size(), 1u);
+  }
+
+  makeTab(false);  // a local tab has no proxy to ask
+  auto& store = dynamic_cast<testing::FakeWebsiteDataStore&>(*tab->dataStore());
+  view().start("https://site.example/");
+  view().failProvisional(lost(34));
+  loop.runUntilIdle();
+  EXPECT_TRUE(store.proxyChecks.empty());
+  ASSERT_TRUE(tab->showsErrorPage());
+  EXPECT_EQ(tab->navigationFailure.get()->kind, TabNavigationFailure::Kind::connectionLost);
+}
+
+TEST_F(TabNavigationDelegateTest, AProxysLateWordChangesNothingOnceTheTabMovedOn) {
+  struct Case {
+    const char* name;
+    std::function<void()> movedOn;
+  };
+  const Case cases[] = {
+      {"a newer load asked for", [this] { tab->load(url("https://next.example/")); }},
+      {"a newer load started", [this] { view().start("https://next.example/"); }},
+      {"the page died", [this] { view().callbacks().onWebProcessTerminated(WebProcessTerminationReason::crashed); }},
+      {"a new view (burn)",
+       [this] {
+         tab->replaceWebView(engine.makeWebsiteDataStore(core::Uuid::random(), std::nullopt),
+                             url("https://site.example/"), std::nullopt);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeTab(true);
+    auto store = std::dynamic_pointer_cast<testing::FakeWebsiteDataStore>(tab->dataStore());
+    view().start("https://site.example/");
+    view().failProvisional(lost(34, "https://site.example/"));
+    loop.runUntilIdle();
+    ASSERT_EQ(store->proxyChecks.size(), 1u);
+    c.movedOn();
+    loop.runUntilIdle();
+    const auto shown = tab->navigationFailure.get();
+    store->proxyChecks[0](false);
+    loop.runUntilIdle();
+    EXPECT_EQ(tab->navigationFailure.get(), shown);
+  }
 }
 
 TEST_F(TabNavigationDelegateTest, TheTimeOutOfAReplacedLoadNeverStopsTheNewerOne) {

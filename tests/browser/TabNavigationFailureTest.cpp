@@ -90,8 +90,18 @@ TEST(LoadFailureFacts, RestatesProxyAndRedirectFailures) {
        engine, 39},
       {"proxy name unknown", peerFailed(Kind::hostNotFound, 0), {true, http, false, {}, 0}, Kind::proxyUnavailable,
        engine, 0},
-      {"proxy closed in the handshake", peerFailed(Kind::insecureConnection, 6), {true, https, false, {}, 0},
-       Kind::proxyUnavailable, engine, 6},
+      {"connection lost, the proxy gone", peerFailed(Kind::connectionLost, 34), {true, http, false, {}, 0, false},
+       Kind::proxyUnavailable, engine, 34},
+      {"proxy closed in the handshake, the proxy gone", peerFailed(Kind::insecureConnection, 6),
+       {true, https, false, {}, 0, false}, Kind::proxyUnavailable, engine, 6},
+      {"connection lost, the proxy still there: the site hung up", peerFailed(Kind::connectionLost, 34),
+       {true, http, false, {}, 0, true}, Kind::connectionLost, engine, 34},
+      {"connection closed, the proxy still there", peerFailed(Kind::connectionLost, 44),
+       {true, https, false, {}, 0, true}, Kind::connectionLost, engine, 44},
+      {"handshake cut, the proxy still there", peerFailed(Kind::insecureConnection, 6),
+       {true, https, false, {}, 0, true}, Kind::insecureConnection, engine, 6},
+      {"the relay gone: refused even after the proxy answered", peerFailed(Kind::cannotConnect, 39),
+       {true, https, false, {}, 0, true}, Kind::proxyUnavailable, engine, 39},
       {"a bad certificate through the proxy stays one", failed(Kind::insecureConnection, 2),
        {true, https, false, {}, 0}, Kind::insecureConnection, engine, 2},
       {"a site's name unknown through the proxy stays unknown", failed(Kind::hostNotFound, 28),
@@ -124,6 +134,30 @@ TEST(LoadFailureFacts, RestatesProxyAndRedirectFailures) {
   cancelledAfterRedirects.httpLayerGaveUp = true;
   EXPECT_FALSE(TabNavigationFailure::make(
       refineNavigationError(cancelledAfterRedirects, {false, http, false, {}, 25}), std::nullopt));
+}
+
+TEST(LoadFailureFacts, OnlyABrokenConnectionOfAProxiedTabNeedsTheProxysWord) {
+  const auto https = Url::parse("https://site.example/");
+  struct Case {
+    const char* name;
+    NavigationError error;
+    LoadFailureFacts facts;
+    bool needed;
+  };
+  const Case cases[] = {
+      {"partial input", peerFailed(Kind::connectionLost, 34), {true, https}, true},
+      {"connection closed", peerFailed(Kind::connectionLost, 44), {true, https}, true},
+      {"TLS peer gone in the handshake", peerFailed(Kind::insecureConnection, 6), {true, https}, true},
+      {"refused: the relay itself is gone", peerFailed(Kind::cannotConnect, 39), {true, https}, false},
+      {"no network", peerFailed(Kind::offline, 38), {true, https}, false},
+      {"a bad certificate", failed(Kind::insecureConnection, 2), {true, https}, false},
+      {"the relay already said the proxy failed", peerFailed(Kind::connectionLost, 34), {true, https, false, 502},
+       false},
+      {"the credentials were refused", peerFailed(Kind::connectionLost, 34), {true, https, true}, false},
+      {"the proxy already answered", peerFailed(Kind::connectionLost, 34), {true, https, false, {}, 0, true}, false},
+      {"a local tab", peerFailed(Kind::connectionLost, 34), {false, https}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(needsProxyCheck(c.error, c.facts), c.needed) << c.name;
 }
 
 }  // namespace

@@ -25,24 +25,40 @@ class FaultE2ETest : public BrowserE2EFixture {
 };
 
 TEST_F(FaultE2ETest, AProxyKilledDuringALoadEndsItAsAProxyFailureAndNothingGoesDirect) {
-  auto doomed = std::make_unique<Tinyproxy>(dir_.path() / "doomed",
-                                            Tinyproxy::Options{"userD", kCanaryProxyPasswordC, "127.0.0.6"});
-  openWindow({.proxies = {authProxy(*doomed)}});
-  bool failed = false;
-  core::ScopedConnection watch = tab(0).navigationFailure.observe(
-      [&](const std::optional<browser::TabNavigationFailure>& failure) { failed = failed || failure.has_value(); });
-  tab(0).load(*browser::Url::parse(origin_.httpUrl("/slow")));
-  ASSERT_TRUE(runUntil([&] { return !origin_.requestsFor("/slow").empty(); }, 20s));
-  doomed.reset();  // killed while the origin is still answering through it
-  ASSERT_TRUE(runUntil([&] { return failed; }, 20s));
-  const auto failure = tab(0).navigationFailure.get();
+  for (const std::string scheme : {"http", "https"}) {
+    SCOPED_TRACE(scheme);
+    origin_.clear();
+    auto doomed = std::make_unique<Tinyproxy>(dir_.path() / ("doomed-" + scheme),
+                                              Tinyproxy::Options{"userD", kCanaryProxyPasswordC, "127.0.0.6"});
+    openWindow({.proxies = {authProxy(*doomed)}});
+    const std::string address = scheme == "https" ? origin_.httpsUrl("/slow") : origin_.httpUrl("/slow");
+    tab(0).load(*browser::Url::parse(address));
+    ASSERT_TRUE(runUntil([&] { return !origin_.requestsFor("/slow").empty(); }, 20s));
+    doomed.reset();  // killed while the origin is still answering through it
+    ASSERT_TRUE(runUntil([&] { return tab(0).showsErrorPage(); }, 20s));
+    const auto failure = tab(0).navigationFailure.get();
+    EXPECT_EQ(failure->kind, Kind::proxyUnavailable) << failure->domain << " " << failure->code;
+    EXPECT_EQ(failure->failingURL, browser::Url::parse(address));
+    EXPECT_FALSE(tab(0).isLoading.get());
+    runFor(300ms);  // no retry and no direct attempt follows
+    EXPECT_EQ(origin_.requestsFor("/slow").size(), 1u);
+    for (const auto& peer : peers()) EXPECT_NE(peer, kDirectAddress);
+  }
+}
+
+TEST_F(FaultE2ETest, ASiteThatHangsUpThroughALiveProxyIsALostConnectionNotAProxyFailure) {
+  // The same break as a killed proxy's, seen from the tab, but the proxy is still there. (A plain http site that
+  // hangs up gets tinyproxy's own error page instead.)
+  openWindow({.proxies = {authProxy(proxyA_)}});
+  const std::string address = origin_.httpsUrl("/cut");
+  const auto failure = loadForFailure(tab(0), address);
   ASSERT_TRUE(failure.has_value());
-  // The tab reports the cut as a lost connection (the proxy had already answered the tunnel); what matters here is
-  // that the load ends and is never tried around the proxy.
-  EXPECT_TRUE(failure->kind == Kind::proxyUnavailable || failure->kind == Kind::connectionLost)
-      << failure->domain << " " << failure->code;
-  runFor(300ms);  // no retry and no direct attempt follows
-  for (const auto& peer : peers()) EXPECT_NE(peer, kDirectAddress);
+  EXPECT_EQ(failure->kind, Kind::connectionLost) << failure->domain << " " << failure->code;
+  EXPECT_EQ(failure->failingURL, browser::Url::parse(address));
+  EXPECT_FALSE(tab(0).isLoading.get());
+  const auto requests = origin_.requestsFor("/cut");
+  ASSERT_FALSE(requests.empty());
+  for (const auto& request : requests) EXPECT_EQ(request.peerAddress, "127.0.0.2");  // proxy A's
 }
 
 TEST_F(FaultE2ETest, AWebProcessKilledDuringALoadShowsTheTabsFailureTouchesNoOtherTabAndTryAgainRecovers) {

@@ -237,6 +237,11 @@ void OriginServer::install(httplib::Server& server, const std::string& scheme) {
     for (int i = 0; i < 100 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     response.set_content("late", "text/plain");
   });
+  server.Get("/cut", [](const httplib::Request&, httplib::Response& response) {
+    // The head promises a body, then the connection closes before its first byte.
+    response.set_content_provider(1000, "text/html",
+                                  [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+  });
   server.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
     // The request was recorded before it got here: the first one since the last clear is the only one.
     if (requestsFor("/stall").size() <= 1)

@@ -44,6 +44,7 @@ struct TestCertificate {
 //   /webrtc     title "webrtc=<typeof RTCPeerConnection>"
 //   /loop       a redirect to itself
 //   /slow       answers only after 10 s (or when the server stops)
+//   /cut        sends a head that promises a body and closes the connection before the body
 //   /stall      like /slow the first time since the last clear, at once afterwards; title "stall"
 //   /auth       answers 401 with a Basic challenge of the site's own; title "auth required"
 //   /ws         a page that opens a WebSocket to /socket on its own host (the handshake is recorded); title "ws"

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,73 @@ TEST(ProxyRelayTest, APoolProxyThatRefusesDiesOrClosesGetsTheRelaysOwnAnswer) {
     EXPECT_EQ(client.readAll(), c.expected);
     EXPECT_TRUE(client.closedByPeer());
   }
+}
+
+TEST(ProxyRelayTest, APlainRequestWhoseSiteHungUpThroughALiveProxyClosesWithoutAnAnswer) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::closeCarried);
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  Client client(endpoint->port());
+  client.send("GET http://site.invalid/ HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(client.readAll(), "");  // as the site left it: no answer, and nothing that blames the proxy
+  EXPECT_TRUE(client.closedByPeer());
+  const auto heads = pool.requestHeads();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0].rfind("GET http://site.invalid/ ", 0), 0u);
+  EXPECT_EQ(heads[1].rfind("OPTIONS * HTTP/1.1\r\n", 0), 0u);  // the relay asked the proxy whether it is there
+}
+
+TEST(ProxyRelayTest, AProxyAnswersTheCheckOnlyWhenItIsThereAndSaysSomething) {
+  struct Case {
+    const char* name;
+    ScriptedProxy::Behaviour behaviour;
+    bool deadPool;
+    bool answers;
+  };
+  const Case cases[] = {
+      {"asks for credentials", ScriptedProxy::Behaviour::answerAndClose, false, true},
+      {"answers only requests for itself", ScriptedProxy::Behaviour::closeCarried, false, true},
+      {"accepts and closes", ScriptedProxy::Behaviour::closeAtOnce, false, false},
+      {"gone", ScriptedProxy::Behaviour::closeAtOnce, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(c.behaviour);
+    const int stop = ::eventfd(0, EFD_CLOEXEC);
+    EXPECT_EQ(upstreamAnswers(poolProxy(c.deadPool ? unusedPort() : pool.port()), stop, std::chrono::seconds(5)),
+              c.answers);
+    for (const auto& head : pool.requestHeads()) {
+      EXPECT_EQ(head.rfind("OPTIONS * HTTP/1.1\r\n", 0), 0u);
+      EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos);  // the check needs no credentials
+    }
+    ::close(stop);
+  }
+}
+
+TEST(ProxyRelayTest, AnEndpointChecksItsProxyOffTheCallersThreadAndGivesUpWhenItCloses) {
+  ScriptedProxy live(ScriptedProxy::Behaviour::answerAndClose);
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(live.port()));
+  std::promise<bool> answered;
+  endpoint->checkUpstream([&](bool answers) { answered.set_value(answers); });
+  auto result = answered.get_future();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(result.get());
+
+  // A proxy that takes the check and never answers: only closing the endpoint ends the check (its time-out is far).
+  ScriptedProxy silent(ScriptedProxy::Behaviour::answerAndEcho, "");
+  ProxyRelay::Options slowToGiveUp{::geteuid()};
+  slowToGiveUp.probeTimeout = std::chrono::seconds(600);
+  ProxyRelay patient(slowToGiveUp);
+  auto waiting = patient.openEndpoint(poolProxy(silent.port()));
+  std::promise<bool> given;
+  waiting->checkUpstream([&](bool answers) { given.set_value(answers); });
+  for (int i = 0; i < 500 && silent.requestCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(silent.requestCount(), 1);
+  waiting.reset();
+  auto gaveUp = given.get_future();
+  ASSERT_EQ(gaveUp.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_FALSE(gaveUp.get());
 }
 
 TEST(ProxyRelayTest, RequestsThatAreNotAProxyClientsNeverReachThePool) {

@@ -72,6 +72,7 @@ bool ScriptedProxy::readHead(int client, std::string& rest) {
 void ScriptedProxy::handle(int client) {
   std::string rest;
   if (!readHead(client, rest)) return;
+  if (behaviour_ == Behaviour::closeCarried && requestHeads().back().rfind("OPTIONS * ", 0) != 0) return;
   [[maybe_unused]] ssize_t sent = ::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
   if (behaviour_ != Behaviour::answerAndEcho) return;
   if (!siteAnswer_.empty()) {

@@ -18,6 +18,8 @@ class ScriptedProxy {
     answerAndEcho,   // sends the answer, then echoes every byte until the client closes; with a site answer, first
                      // reads the request sent through the tunnel and answers it as the site
     closeAtOnce,     // accepts and closes without reading
+    closeCarried,    // answers a request for the proxy itself ("OPTIONS *") and closes on any other without an
+                     // answer: a live proxy whose site hung up
   };
   // The answer of a proxy that wants credentials it never accepts.
   static constexpr const char* kChallenge =

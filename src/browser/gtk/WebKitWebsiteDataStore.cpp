@@ -1,5 +1,7 @@
 #include "browser/gtk/WebKitWebsiteDataStore.h"
 
+#include "core/MainLoop.h"
+
 namespace tamberlyne::browser::gtk {
 
 WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optional<ProxyEndpoint> proxy,
@@ -31,6 +33,16 @@ WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optio
 std::optional<std::uint16_t> WebKitWebsiteDataStore::relayPort() const {
   if (!relayEndpoint_) return std::nullopt;
   return relayEndpoint_->port();
+}
+
+void WebKitWebsiteDataStore::checkProxyAnswers(std::function<void(bool answers)> done) {
+  if (!relayEndpoint_) {
+    core::mainLoop().post([done = std::move(done)] { done(true); });
+    return;
+  }
+  relayEndpoint_->checkUpstream([done = std::move(done)](bool answers) {
+    core::mainLoop().post([done, answers] { done(answers); });
+  });
 }
 
 }  // namespace tamberlyne::browser::gtk

@@ -22,6 +22,7 @@ class WebKitWebsiteDataStore final : public WebsiteDataStore {
 
   const core::Uuid& identifier() const override { return identifier_; }
   const std::optional<ProxyEndpoint>& proxy() const override { return proxy_; }
+  void checkProxyAnswers(std::function<void(bool answers)> done) override;
   WebKitNetworkSession* session() const { return session_.get(); }
   // The loopback port WebKit is pointed at; none for a local store.
   std::optional<std::uint16_t> relayPort() const;
