@@ -10,6 +10,7 @@
 #include "updates/AppUpdateConfig.h"
 #include "core/EndpointsConfig.h"
 #include "core/FeatureFlagsConfig.h"
+#include "core/HttpTransport.h"
 #include "core/JsonObjectReader.h"
 
 namespace {
@@ -23,8 +24,10 @@ void checkDocument(std::string_view text, Decode decode, void (*checkAccepted)(c
 }
 
 void checkEndpoints(const core::EndpointsConfig& config) {
-  const auto base = core::validatedBaseURL(config.baseWebURL, core::kBuiltInWebsiteRoot);
-  FUZZ_CHECK(base.starts_with("http://") || base.starts_with("https://"));
+  // The base is used as written: its scheme in any case ("HTTPS://"), its slashes as the address reader takes them
+  // ("https:/host"), but always an http or https address with a host.
+  const auto base = core::parseUrlParts(core::validatedBaseURL(config.baseWebURL, core::kBuiltInWebsiteRoot));
+  FUZZ_CHECK(base && !base->host.empty() && (base->scheme == "http" || base->scheme == "https"));
   const auto path = core::normalizedPath(config.webPaths.contactUs, core::kDefaultContactPath);
   FUZZ_CHECK(path.starts_with("/"));
 }

@@ -61,6 +61,7 @@ TEST(EndpointsConfigTest, AddressAndPathValidation) {
   const Case urls[] = {
       {"  https://site.example \n", "https://site.example"},
       {"HTTPS://Site.example", "HTTPS://Site.example"},
+      {"https:/site.example", "https:/site.example"},  // one slash: still an address with a host, used as written
       {"http://site.example/x", "http://site.example/x"},
       {"ftp://site.example", "FALLBACK "},
       {"site.example", "FALLBACK "},

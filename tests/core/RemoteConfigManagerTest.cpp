@@ -93,6 +93,8 @@ TEST_F(RemoteConfigManagerTest, ContactPageAddress) {
       {"https://site.example", "//evil.example/x", "https://site.example/evil.example/x"},
       {"https://site.example/base", "help", "https://site.example/base/help"},
       {"ftp://site.example", "a", "https://tamberlyne.org/a"},
+      {"HTTPS://Site.example", "a", "https://Site.example/a"},
+      {"https:/site.example", "a", "https://site.example/a"},
   };
   for (const auto& c : cases) {
     Json paths = Json::object();
