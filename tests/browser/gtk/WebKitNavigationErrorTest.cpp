@@ -123,16 +123,22 @@ TEST(WebKitNavigationError, ProxyAndRedirectFailuresAsTheTabStatesThem) {
        Kind::proxyUnavailable, "", G_RESOLVER_ERROR_NOT_FOUND},
       {"proxy name lookup broken", read(G_RESOLVER_ERROR, G_RESOLVER_ERROR_INTERNAL), {true, http, false, {}, 0},
        Kind::proxyUnavailable, "", G_RESOLVER_ERROR_INTERNAL},
-      {"connection lost through the proxy", read(G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT), {true, http, false, {}, 0},
-       Kind::proxyUnavailable, "", G_IO_ERROR_PARTIAL_INPUT},
-      {"connection closed through the proxy", read(G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED),
-       {true, https, false, {}, 0}, Kind::proxyUnavailable, "", G_IO_ERROR_CONNECTION_CLOSED},
-      {"not connected through the proxy", read(G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED), {true, https, false, {}, 0},
-       Kind::proxyUnavailable, "", G_IO_ERROR_NOT_CONNECTED},
+      {"connection lost, the proxy gone", read(G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT),
+       {true, http, false, {}, 0, false}, Kind::proxyUnavailable, "", G_IO_ERROR_PARTIAL_INPUT},
+      {"connection closed, the proxy gone", read(G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED),
+       {true, https, false, {}, 0, false}, Kind::proxyUnavailable, "", G_IO_ERROR_CONNECTION_CLOSED},
+      {"not connected, the proxy gone", read(G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED),
+       {true, https, false, {}, 0, false}, Kind::proxyUnavailable, "", G_IO_ERROR_NOT_CONNECTED},
+      {"connection lost, the proxy still there", read(G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT),
+       {true, http, false, {}, 0, true}, Kind::connectionLost, "", G_IO_ERROR_PARTIAL_INPUT},
+      {"connection closed, the proxy still there", read(G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED),
+       {true, https, false, {}, 0, true}, Kind::connectionLost, "", G_IO_ERROR_CONNECTION_CLOSED},
       {"GIO's own proxy refusal", read(G_IO_ERROR, G_IO_ERROR_PROXY_AUTH_FAILED), {true, https, false, {}, 0},
        Kind::proxyUnavailable, "", G_IO_ERROR_PROXY_AUTH_FAILED},
-      {"tunnel closed in the handshake", read(G_TLS_ERROR, G_TLS_ERROR_EOF), {true, https, false, {}, 0},
-       Kind::proxyUnavailable, "", G_TLS_ERROR_EOF},
+      {"tunnel closed in the handshake, the proxy gone", read(G_TLS_ERROR, G_TLS_ERROR_EOF),
+       {true, https, false, {}, 0, false}, Kind::proxyUnavailable, "", G_TLS_ERROR_EOF},
+      {"tunnel closed in the handshake, the proxy still there", read(G_TLS_ERROR, G_TLS_ERROR_EOF),
+       {true, https, false, {}, 0, true}, Kind::insecureConnection, "", G_TLS_ERROR_EOF},
       {"a bad certificate through the proxy stays one", read(G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE),
        {true, https, false, {}, 0}, Kind::insecureConnection, "", G_TLS_ERROR_BAD_CERTIFICATE},
       {"a time-out through the proxy stays one", read(G_IO_ERROR, G_IO_ERROR_TIMED_OUT), {true, https, false, {}, 0},
@@ -168,6 +174,28 @@ TEST(WebKitNavigationError, ProxyAndRedirectFailuresAsTheTabStatesThem) {
       refineNavigationError(read(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED), {true, https}), std::nullopt));
   EXPECT_FALSE(TabNavigationFailure::make(
       refineNavigationError(read(G_IO_ERROR, G_IO_ERROR_CANCELLED), {false, http, false, {}, 25}), std::nullopt));
+}
+
+TEST(WebKitNavigationError, OnlyAConnectionThatBrokeAsksTheProxyWhetherItIsStillThere) {
+  const LoadFailureFacts proxied{true, Url::parse("https://site.example/")};
+  struct Case {
+    const char* name;
+    NavigationError error;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"partial input", read(G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT), true},
+      {"connection closed", read(G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED), true},
+      {"not connected", read(G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED), true},
+      {"closed in the TLS handshake", read(G_TLS_ERROR, G_TLS_ERROR_EOF), true},
+      {"refused", read(G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED), false},
+      {"host unreachable", read(G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE), false},
+      {"network unreachable", read(G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE), false},
+      {"name unknown", read(G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND), false},
+      {"a bad certificate", read(G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE), false},
+      {"timed out", read(G_IO_ERROR, G_IO_ERROR_TIMED_OUT), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(needsProxyCheck(c.error, proxied), c.asks) << c.name;
 }
 
 }  // namespace
