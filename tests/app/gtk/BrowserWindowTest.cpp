@@ -122,13 +122,7 @@ TEST_F(BrowserWindowTest, ThreeTabsOneFailingInLightAndDark) {
 }
 
 TEST_F(BrowserWindowTest, ForcedUpdateOverlayReplacesTheContentAndQuitsWithoutAsking) {
-  updates::ForceUpdateGate gate;
-  updates::ForceUpdateGate::setSharedForTesting(&gate);
-  gate.currentMarketing.set("3.7.2");
-  gate.currentBuild.set(41);
-  gate.requiredMarketing.set("3.8.0");
-  gate.requiredBuild.set(0);
-  gate.isBlocking.set(true);
+  blockWithForcedUpdate();
   manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
   waitShown();
   EXPECT_TRUE(root().showsForceUpdateOverlay());
@@ -155,7 +149,6 @@ TEST_F(BrowserWindowTest, ForcedUpdateOverlayReplacesTheContentAndQuitsWithoutAs
   EXPECT_TRUE(core::skipQuitConfirmationOnce()) << "the delegate quits without the confirmation";
   core::skipQuitConfirmationOnce() = false;
   manager.closeAllBrowserWindows();
-  updates::ForceUpdateGate::setSharedForTesting(nullptr);
 }
 
 }  // namespace

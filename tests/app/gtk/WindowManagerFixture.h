@@ -16,6 +16,7 @@
 #include "design/TamberlyneLightTheme.h"
 #include "design/gtk/GtkAppearanceHost.h"
 #include "design/gtk/ThemeStyleProvider.h"
+#include "updates/ForceUpdateGate.h"
 
 namespace tamberlyne::app {
 
@@ -32,6 +33,7 @@ class WindowManagerFixture : public ::testing::Test {
   ~WindowManagerFixture() override {
     manager.closeAllBrowserWindows();
     testing::pumpMainLoop();
+    if (updateGate) updates::ForceUpdateGate::setSharedForTesting(nullptr);
     core::setApplicationTerminationHandler(nullptr);
     core::setMainLoop(nullptr);
     core::CrashReportingManager::setSharedForTesting(nullptr);
@@ -55,6 +57,16 @@ class WindowManagerFixture : public ::testing::Test {
   static void click(Gtk::Widget& button) {
     g_signal_emit_by_name(button.gobj(), "clicked");
     testing::pumpMainLoop();
+  }
+  // Makes the shared update gate one that blocks this build (3.7.2 (41), 3.8.0 required) until the test ends.
+  void blockWithForcedUpdate() {
+    updateGate = std::make_unique<updates::ForceUpdateGate>();
+    updates::ForceUpdateGate::setSharedForTesting(updateGate.get());
+    updateGate->currentMarketing.set("3.7.2");
+    updateGate->currentBuild.set(41);
+    updateGate->requiredMarketing.set("3.8.0");
+    updateGate->requiredBuild.set(0);
+    updateGate->isBlocking.set(true);
   }
   void waitShown() {
     auto* window = manager.browserWC()->window();
@@ -86,6 +98,7 @@ class WindowManagerFixture : public ::testing::Test {
     std::optional<proxy::ProxyPoolTemplate> templateForPool(const std::string&) override { return std::nullopt; }
   } templates;
   std::vector<proxy::AuthProxy> premium;
+  std::unique_ptr<updates::ForceUpdateGate> updateGate;
   WindowManager manager;
   int terminationRequests = 0;
 };

@@ -152,13 +152,7 @@ W* findDescendant(Gtk::Widget& widget) {
 }
 
 TEST_F(WindowManagerTest, TheLauncherShowsTheForcedUpdateOverlayInsteadOfItsForm) {
-  updates::ForceUpdateGate gate;
-  updates::ForceUpdateGate::setSharedForTesting(&gate);
-  gate.currentMarketing.set("3.7.2");
-  gate.currentBuild.set(41);
-  gate.requiredMarketing.set("3.8.0");
-  gate.requiredBuild.set(0);
-  gate.isBlocking.set(true);
+  blockWithForcedUpdate();
   manager.showLauncherWindow(themeManager, configuration);
   testing::pumpMainLoop();
   auto* window = manager.launcherWC()->window();
@@ -170,7 +164,6 @@ TEST_F(WindowManagerTest, TheLauncherShowsTheForcedUpdateOverlayInsteadOfItsForm
   ASSERT_NE(overlay, nullptr) << "the launcher shows the blocking overlay, not an empty area";
   EXPECT_EQ(overlay->currentLine().get_text(), "Current: 3.7.2 (41)");
   EXPECT_EQ(overlay->requiredLine().get_text(), "Required: 3.8.0 (0)+");
-  updates::ForceUpdateGate::setSharedForTesting(nullptr);
 }
 
 }  // namespace
