@@ -5,21 +5,9 @@
 #include <filesystem>
 
 #include "FakeShortcutsFlag.h"
-#include "GtkTestSupport.h"
 #include "KeyPresser.h"
-#include "TestSupport.h"
-#include "WidgetImage.h"
-#include "app/gtk/WindowManager.h"
-#include "browser/ActiveBrowserStateProvider.h"
-#include "browser/gtk/BrowserRootView.h"
+#include "WindowManagerFixture.h"
 #include "chrome/gtk/ApplicationMenu.h"
-#include "core/ApplicationTermination.h"
-#include "core/GLibMainLoop.h"
-#include "design/TamberlyneDarkTheme.h"
-#include "design/ThemeManager.h"
-#include "design/TamberlyneLightTheme.h"
-#include "design/gtk/GtkAppearanceHost.h"
-#include "design/gtk/ThemeStyleProvider.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -34,32 +22,18 @@ class NoUpdater final : public updates::Updater {
   core::Published<bool> canCheck{false};
 };
 
-class MenuCommandsTest : public ::testing::Test {
+class MenuCommandsTest : public WindowManagerFixture {
  protected:
-  MenuCommandsTest() {
-    core::AnalyticsManager::setClient(&analytics);
-    core::CrashReportingManager::setSharedForTesting(&crashManager);
-    design::gtk::ThemeStyleProvider::install(*light, *dark);
-    manager.setProxyProviderSources([this] {
-      return ProxyProviderSources{templates, [] { return std::vector<proxy::AuthProxy>{}; }};
-    });
-    core::setApplicationTerminationHandler([this] { ++terminationRequests; });
-  }
   ~MenuCommandsTest() override {
+    // The windows go before the menu that acts on them.
     manager.closeAllBrowserWindows();
     tt::pumpMainLoop();
     Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
-    core::setApplicationTerminationHandler(nullptr);
-    core::CrashReportingManager::setSharedForTesting(nullptr);
-    core::AnalyticsManager::setClient(nullptr);
   }
 
   // A local browser window with `tabs` blank tabs, shown and holding the keyboard focus.
   browser::BrowserWindowState& openBrowserWindow(std::int64_t tabs) {
-    launcher::LaunchRequest request;
-    request.address = "about:blank";
-    request.numberOfTabs = tabs;
-    manager.openBrowserWindow(request, themeManager, sessions, configuration);
+    manager.openBrowserWindow(localRequest(tabs), themeManager, sessions, configuration);
     auto* window = manager.browserWC()->window();
     EXPECT_TRUE(Keys::focus(*window));
     tt::pumpFrames(*window);
@@ -78,32 +52,10 @@ class MenuCommandsTest : public ::testing::Test {
     return (dir / (name + ".png")).string();
   }
 
-  // Before the other members: the menu's models post to the main loop as they are made, and windows join the
-  // application, which must be started.
-  core::GLibMainLoop loop;
-  Glib::RefPtr<Gtk::Application> app = [this] {
-    core::setMainLoop(&loop);
-    return tt::startedTestApplication();
-  }();
-  std::shared_ptr<design::AppTheme> light = std::make_shared<design::TamberlyneLightTheme>();
-  std::shared_ptr<design::AppTheme> dark = std::make_shared<design::TamberlyneDarkTheme>();
-  tt::MemoryKeyValueStore preferences;
-  design::gtk::GtkAppearanceHost appearanceHost;
-  design::ThemeManager themeManager{light, dark, preferences, &appearanceHost};
-  browser::SessionManager sessions{20};
-  launcher::AppConfiguration configuration = launcher::AppConfiguration::production();
-  tt::RecordingAnalyticsClient analytics;
-  tt::RecordingCrashReporter crashReporter;
-  core::CrashReportingManager crashManager{crashReporter};
-  tt::CapturingLogSink logs;
-  struct NoTemplates final : proxy::ProxyPoolTemplateProviding {
-    std::optional<proxy::ProxyPoolTemplate> templateForPool(const std::string&) override { return std::nullopt; }
-  } templates;
-  WindowManager manager;
+  Glib::RefPtr<Gtk::Application> app = tt::gtkTestApplication();
   tt::FakeShortcutsFlag flag;
   chrome::gtk::ApplicationMenu menu{
       app, {browser::ActiveBrowserStateProvider::shared(), flag, std::make_shared<NoUpdater>(), [](const auto&) {}}};
-  int terminationRequests = 0;
 };
 
 TEST_F(MenuCommandsTest, NewCloseAndReopenTabFromTheKeyboard) {

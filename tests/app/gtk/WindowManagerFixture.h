@@ -77,8 +77,7 @@ class WindowManagerFixture : public ::testing::Test {
   // GTK starts before any member below touches it. Windows join the application as in the program, which needs
   // it started.
   static bool startGtk() {
-    testing::ensureGtkWithSoftwareRenderer();
-    if (auto app = testing::gtkTestApplication(); !app->is_registered()) app->register_application();
+    testing::startedTestApplication();
     return true;
   }
   bool gtkStarted = startGtk();
