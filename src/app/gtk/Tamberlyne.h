@@ -10,7 +10,7 @@
 #include "core/gtk/AppDelegate.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/GtkAppearanceHost.h"
-#include "launcher/gtk/SettingsWindow.h"
+#include "launcher/gtk/SettingsWindowPresenter.h"
 #include "updates/AppUpdaterDelegate.h"
 #include "updates/FeedUpdater.h"
 

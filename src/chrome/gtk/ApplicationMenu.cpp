@@ -15,8 +15,8 @@ ApplicationMenu::ApplicationMenu(Glib::RefPtr<Gtk::Application> application, Ser
       actions_(application, commands_),
       checkForUpdates_(application, std::move(services.updater)),
       menuBar_(commands_) {
-  menuBar_.aboutSection()->append(updates::gtk::CheckForUpdatesAction::kTitle,
-                                  std::string("app.") + updates::gtk::CheckForUpdatesAction::kActionName);
+  menuBar_.aboutSection()->append(updates::gtk::CheckForUpdatesView::kTitle,
+                                  std::string("app.") + updates::gtk::CheckForUpdatesView::kActionName);
   application_->set_menubar(menuBar_.model());
 }
 

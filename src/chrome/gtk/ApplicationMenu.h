@@ -12,7 +12,7 @@
 #include "chrome/gtk/BrowserMenuBar.h"
 #include "updates/Updater.h"
 #include "updates/gtk/AboutPanel.h"
-#include "updates/gtk/CheckForUpdatesAction.h"
+#include "updates/gtk/CheckForUpdatesView.h"
 
 namespace tamberlyne::chrome::gtk {
 
@@ -43,7 +43,7 @@ class ApplicationMenu {
   updates::gtk::AboutPanel aboutPanel_;
   BrowserCommands commands_;
   BrowserCommandActions actions_;
-  updates::gtk::CheckForUpdatesAction checkForUpdates_;
+  updates::gtk::CheckForUpdatesView checkForUpdates_;
   BrowserMenuBar menuBar_;
 };
 

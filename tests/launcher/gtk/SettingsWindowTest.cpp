@@ -11,7 +11,7 @@
 #include "design/TamberlyneLightTheme.h"
 #include "design/gtk/GtkAppearanceHost.h"
 #include "design/gtk/ThemeStyleProvider.h"
-#include "launcher/gtk/SettingsWindow.h"
+#include "launcher/gtk/SettingsWindowPresenter.h"
 
 namespace tamberlyne::launcher::gtk {
 namespace {
@@ -185,8 +185,8 @@ TEST_F(SettingsWindowTest, NeverSmallerThanItsMinimum) {
   window().set_default_size(100, 100);
   settle();
   auto* root = window().get_child();
-  EXPECT_GE(root->get_width(), SettingsWindow::kMinimumWidth);
-  EXPECT_GE(root->get_height(), SettingsWindow::kMinimumHeight);
+  EXPECT_GE(root->get_width(), SettingsRootView::kMinimumWidth);
+  EXPECT_GE(root->get_height(), SettingsRootView::kMinimumHeight);
 }
 
 TEST_F(SettingsWindowTest, OneWindowASecondRequestRaisesItAndClosingDropsIt) {

@@ -1,28 +1,12 @@
-#include "launcher/gtk/SettingsWindow.h"
+#include "launcher/gtk/SettingsWindowPresenter.h"
 
 namespace tamberlyne::launcher::gtk {
-
-SettingsWindow::SettingsWindow(SettingsServices services)
-    : services_(std::move(services)), window_(std::make_unique<Gtk::ApplicationWindow>()) {
-  window_->set_title("Settings");
-  window_->set_default_size(560, 720);
-  window_->set_hide_on_close(true);
-  root_ = &design::gtk::applyAppTheme(*window_, services_.themeManager,
-                                      [this] { return Gtk::make_managed<SettingsView>(services_); });
-  root_->set_size_request(kMinimumWidth, kMinimumHeight);
-}
-
-SettingsWindow::~SettingsWindow() {
-  if (window_) window_->destroy();
-}
-
-SettingsView* SettingsWindow::view() const { return dynamic_cast<SettingsView*>(root_->content()); }
 
 SettingsWindowPresenter::~SettingsWindowPresenter() { closeIdle_.disconnect(); }
 
 void SettingsWindowPresenter::present() {
   if (!window_) {
-    window_ = std::make_unique<SettingsWindow>(services_);
+    window_ = std::make_unique<SettingsRootView>(services_);
     auto& window = window_->window();
     if (auto app = std::dynamic_pointer_cast<Gtk::Application>(Gio::Application::get_default())) {
       app->add_window(window);

@@ -1,8 +1,8 @@
-#include "updates/gtk/CheckForUpdatesAction.h"
+#include "updates/gtk/CheckForUpdatesView.h"
 
 namespace tamberlyne::updates::gtk {
 
-CheckForUpdatesAction::CheckForUpdatesAction(Glib::RefPtr<Gtk::Application> application,
+CheckForUpdatesView::CheckForUpdatesView(Glib::RefPtr<Gtk::Application> application,
                                              std::shared_ptr<Updater> updater)
     : application_(std::move(application)), model_(std::move(updater)),
       action_(Gio::SimpleAction::create(kActionName)) {
@@ -12,6 +12,6 @@ CheckForUpdatesAction::CheckForUpdatesAction(Glib::RefPtr<Gtk::Application> appl
   application_->add_action(action_);
 }
 
-CheckForUpdatesAction::~CheckForUpdatesAction() { application_->remove_action(kActionName); }
+CheckForUpdatesView::~CheckForUpdatesView() { application_->remove_action(kActionName); }
 
 }  // namespace tamberlyne::updates::gtk

@@ -12,15 +12,15 @@ namespace tamberlyne::updates::gtk {
 // "Check for Updates…" as an application action: it starts a user-initiated check and is enabled only while the
 // updater says a check can start (disabled until its first value arrives). The remote shortcuts switch and the
 // forced-update gate do not touch it.
-class CheckForUpdatesAction {
+class CheckForUpdatesView {
  public:
   static constexpr const char* kActionName = "check-for-updates";
   static constexpr const char* kTitle = "Check for Updates…";
 
-  CheckForUpdatesAction(Glib::RefPtr<Gtk::Application> application, std::shared_ptr<Updater> updater);
-  ~CheckForUpdatesAction();
-  CheckForUpdatesAction(const CheckForUpdatesAction&) = delete;
-  CheckForUpdatesAction& operator=(const CheckForUpdatesAction&) = delete;
+  CheckForUpdatesView(Glib::RefPtr<Gtk::Application> application, std::shared_ptr<Updater> updater);
+  ~CheckForUpdatesView();
+  CheckForUpdatesView(const CheckForUpdatesView&) = delete;
+  CheckForUpdatesView& operator=(const CheckForUpdatesView&) = delete;
 
   const Glib::RefPtr<Gio::SimpleAction>& action() const { return action_; }
 
