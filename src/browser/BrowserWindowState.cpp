@@ -60,7 +60,10 @@ BrowserWindowState::BrowserWindowState(WebEngine& engine, SessionManager& sessio
   tabsConnection_ = tabs.observe([this](const Tabs& list) {
     options_.crashReporting->setCustomValue(static_cast<std::int64_t>(list.size()), "open_tab_count");
   });
-  selectionConnection_ = selectedTabID.observe([this](const auto&) { observeActiveTabURL(); });
+  selectionConnection_ = selectedTabID.observe([this](const auto&) {
+    dismissTabRefusal();
+    observeActiveTabURL();
+  });
 }
 
 BrowserWindowState::~BrowserWindowState() {
@@ -89,16 +92,29 @@ const std::shared_ptr<WebsiteDataStore>& BrowserWindowState::perWindowDataStore(
   return perWindowDataStore_;
 }
 
+void BrowserWindowState::dismissTabRefusal() {
+  if (tabRefusalReason.get()) tabRefusalReason.set(std::nullopt);
+}
+
 void BrowserWindowState::refuseTab(std::int64_t slot) {
   sessionManager_.releaseSessionSlot(slot);
   recordFault(BrowserWindowStateFault::proxyPoolExhaustedOnAdd);
-  tabRefusalReason.set("No proxy is available for a new tab, so it was not opened.");
+  refuse(kNoProxyForTab);
 }
 
 TabModel* BrowserWindowState::addTab(const std::optional<Url>& url) {
+  dismissTabRefusal();
+  return openTab(url);
+}
+
+// addTab without starting a new action: the operations that open tabs keep the refusal of the tab that did not.
+TabModel* BrowserWindowState::openTab(const std::optional<Url>& url) {
   const Url address = url.value_or(aboutBlank());
   const auto slot = sessionManager_.acquireSessionSlot();
-  if (!slot) return nullptr;
+  if (!slot) {
+    refuse(kNoSessionForTab);
+    return nullptr;
+  }
 
   std::optional<proxy::AuthProxy> proxy;
   std::shared_ptr<WebsiteDataStore> store;
@@ -121,7 +137,6 @@ TabModel* BrowserWindowState::addTab(const std::optional<Url>& url) {
                                         options_.userAgent, std::move(onOpenInNewTab), options_.timings);
   TabModel* added = tab.get();
   tabs.modify([&](Tabs& list) { list.push_back(std::move(tab)); });
-  tabRefusalReason.set(std::nullopt);
   select(*added);
   logEvent(core::AnalyticsEvent::tabOpened());
   return added;
@@ -147,6 +162,7 @@ std::optional<std::size_t> BrowserWindowState::selectedIndex() const {
 }
 
 void BrowserWindowState::closeTab(const core::Uuid& tabID) {
+  dismissTabRefusal();
   const auto& list = tabs.get();
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& t) { return t->id() == tabID; });
   if (found == list.end()) {
@@ -171,10 +187,11 @@ void BrowserWindowState::closeTab(const core::Uuid& tabID) {
   // The window keeps no trace of the closed tab, even when no tab can replace it (no proxy left): the refusal then
   // shows where the web view was.
   selectedTabID.set(std::nullopt);
-  addTab(options_.initialURL);
+  openTab(options_.initialURL);
 }
 
 void BrowserWindowState::requestCloseTab(const core::Uuid& tabID) {
+  dismissTabRefusal();
   if (tabs.get().size() == 1) {
     TB_LOG_INFO("Quitting app: close last tab");
     core::requestApplicationTerminate();
@@ -192,24 +209,37 @@ void BrowserWindowState::pushClosedTabURL(const Url& url) {
 }
 
 void BrowserWindowState::reopenLastClosedTab() {
+  dismissTabRefusal();
   if (closedTabsStack.get().empty()) return;
   // The address leaves the stack only when its tab really opened.
   const Url url = closedTabsStack.get().back();
-  if (addTab(url) == nullptr) return;
+  if (openTab(url) == nullptr) return;
   closedTabsStack.modify([](std::vector<Url>& stack) { stack.pop_back(); });
   logEvent(core::AnalyticsEvent::tabReopened());
 }
 
 std::int64_t BrowserWindowState::duplicateActiveTab(std::int64_t count) {
+  dismissTabRefusal();
   TabModel* selected = selectedTab();
   if (selected == nullptr) return 0;
   const std::int64_t room = std::max<std::int64_t>(0, options_.maxBrowserTabs - static_cast<std::int64_t>(tabs.get().size()));
   const std::int64_t wanted = std::min(room, std::max<std::int64_t>(0, count));
-  if (wanted == 0) return 0;
   const Url address = selected->currentURL().value_or(aboutBlank());
   std::int64_t opened = 0;
-  for (std::int64_t i = 0; i < wanted; ++i)
-    if (addTab(address) != nullptr) ++opened;
+  std::optional<std::string> cause;
+  for (std::int64_t i = 0; i < wanted; ++i) {
+    if (openTab(address) != nullptr) {
+      ++opened;
+    } else if (!cause) {
+      cause = tabRefusalReason.get();
+    }
+  }
+  if (count > 0 && opened < count) {
+    // Each copy that opens selects itself, which ends the refusal of one that did not: say it once, at the end.
+    if (!cause) cause = "A window holds at most " + std::to_string(options_.maxBrowserTabs) + " tabs.";
+    refuse(opened == 0 ? *cause
+                       : "Only " + std::to_string(opened) + " of " + std::to_string(count) + " copies opened. " + *cause);
+  }
   if (opened == 0) return 0;
   TB_LOG_INFO("Duplicated tab " + std::to_string(opened) + "x (requested " + std::to_string(count) + ", room " +
               std::to_string(room) + ") -> " + address.absoluteString());
@@ -218,11 +248,13 @@ std::int64_t BrowserWindowState::duplicateActiveTab(std::int64_t count) {
 }
 
 void BrowserWindowState::reloadAllTabs() {
+  dismissTabRefusal();
   for (const auto& tab : tabs.get()) tab->reload();
   TB_LOG_INFO("Reload all tabs: " + std::to_string(tabs.get().size()));
 }
 
 void BrowserWindowState::burnProxyAndReload(const core::Uuid& tabID) {
+  dismissTabRefusal();
   if (proxyType().isLocal()) {
     TB_LOG_INFO("Burn ignored: Local mode");
     return;
@@ -238,8 +270,9 @@ void BrowserWindowState::burnProxyAndReload(const core::Uuid& tabID) {
   }
   auto proxy = proxyPool_.rotateProxyForSlot(target->sessionSlot());
   if (!proxy) {
-    TB_LOG_WARNING("Burn failed: no proxies available");
+    TB_LOG_WARNING(kNoProxyForBurn);
     recordFault(BrowserWindowStateFault::proxyPoolExhaustedForProxiedTab);
+    refuse(kNoProxyForBurn);
     return;
   }
   const Url address = target->currentURL().value_or(options_.initialURL);
@@ -252,24 +285,28 @@ void BrowserWindowState::burnProxyAndReload(const core::Uuid& tabID) {
 }
 
 void BrowserWindowState::selectNextTab() {
+  dismissTabRefusal();
   const auto& list = tabs.get();
   if (list.size() < 2) return;
   if (auto index = selectedIndex()) select(*list[(*index + 1) % list.size()]);
 }
 
 void BrowserWindowState::selectPreviousTab() {
+  dismissTabRefusal();
   const auto& list = tabs.get();
   if (list.size() < 2) return;
   if (auto index = selectedIndex()) select(*list[(*index + list.size() - 1) % list.size()]);
 }
 
 void BrowserWindowState::selectTab(std::int64_t index) {
+  dismissTabRefusal();
   const auto& list = tabs.get();
   if (index < 0 || index >= static_cast<std::int64_t>(list.size())) return;
   select(*list[static_cast<std::size_t>(index)]);
 }
 
 void BrowserWindowState::selectLastTab() {
+  dismissTabRefusal();
   if (!tabs.get().empty()) select(*tabs.get().back());
 }
 
@@ -287,6 +324,7 @@ void BrowserWindowState::observeActiveTabURL() {
 }
 
 void BrowserWindowState::takeScreenshot() {
+  dismissTabRefusal();
   TabModel* selected = selectedTab();
   if (selected == nullptr) return;
   selected->webView().snapshot([weak = weak_from_this()](SnapshotResult result) {

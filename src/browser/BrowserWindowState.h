@@ -41,7 +41,9 @@ std::string describe(BrowserWindowStateFault fault, const std::optional<core::Uu
 // engine, which outlive every window. A tab's new-tab handler refers back to the state weakly.
 //
 // A proxied window never browses without its proxy: when the pool has no proxy for a new tab, the tab does not
-// open and `tabRefusalReason` says why.
+// open and `tabRefusalReason` says why. So does every other refusal the user should see: a tab that finds no free
+// session, a burn without a new proxy, a duplicate that opens fewer copies than asked. The reason stays until the
+// next action in the window (any operation here, a change of selection, or `dismissTabRefusal`).
 class BrowserWindowState : public std::enable_shared_from_this<BrowserWindowState> {
  public:
   struct Options {
@@ -72,8 +74,12 @@ class BrowserWindowState : public std::enable_shared_from_this<BrowserWindowStat
   core::Published<std::optional<core::Uuid>> selectedTabID;
   core::Published<std::vector<Url>> closedTabsStack;  // oldest first
   core::Published<std::optional<core::Uuid>> focusAddressBarToken;
-  // Why the last tab that should have opened did not (a proxied window without a proxy); none after a tab opens.
+  // Why the window's last action did less than asked, in words for the user; none once another action starts.
   core::Published<std::optional<std::string>> tabRefusalReason;
+
+  static constexpr const char* kNoProxyForTab = "No proxy is available for a new tab, so it was not opened.";
+  static constexpr const char* kNoSessionForTab = "No more tabs can open: every session is in use.";
+  static constexpr const char* kNoProxyForBurn = "Burn failed: no proxies available";
 
   static constexpr std::size_t kClosedTabsStackCap = 10;
 
@@ -92,6 +98,8 @@ class BrowserWindowState : public std::enable_shared_from_this<BrowserWindowStat
   void selectLastTab();
   TabModel* selectedTab() const;
   TabModel* tab(const core::Uuid& tabID) const;
+  // The user acted in the window (a tab's own command, a toolbar button): an earlier refusal is no longer news.
+  void dismissTabRefusal();
 
   // Snapshots the selected tab and hands the PNG to the screenshot saver on a later main-loop turn.
   void takeScreenshot();
@@ -112,7 +120,9 @@ class BrowserWindowState : public std::enable_shared_from_this<BrowserWindowStat
   const std::shared_ptr<WebsiteDataStore>& perWindowDataStore();
   void pushClosedTabURL(const Url& url);
   void observeActiveTabURL();
+  TabModel* openTab(const std::optional<Url>& url);
   void refuseTab(std::int64_t slot);
+  void refuse(std::string reason) { tabRefusalReason.set(std::move(reason)); }
   void recordFault(BrowserWindowStateFault fault, const std::optional<core::Uuid>& tabID = std::nullopt);
   void logEvent(const core::AnalyticsEvent& event);
   void select(const TabModel& tab) { selectedTabID.set(tab.id()); }

@@ -107,6 +107,7 @@ void BrowserCommands::perform(BrowserCommand command) {
   }
   // Every other command needs S (isEnabled said so); keep it alive while the command changes it.
   const std::shared_ptr<browser::BrowserWindowState> s = provider_.current.get();
+  s->dismissTabRefusal();
   if (const int n = numberedTab(command)) {
     s->selectTab(n - 1);
     return;

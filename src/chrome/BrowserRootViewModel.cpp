@@ -17,6 +17,7 @@ BrowserRootViewModel::BrowserRootViewModel(const std::shared_ptr<browser::Browse
 void BrowserRootViewModel::handleToolbarAction(BrowserToolbarAction action) {
   auto state = state_.lock();
   if (!state) return;
+  state->dismissTabRefusal();
   browser::TabModel* tab = state->selectedTab();
   if (!tab) return;
   switch (action) {
@@ -76,6 +77,7 @@ void BrowserRootViewModel::openMoreMenuURL(const std::optional<browser::Url>& ur
 void BrowserRootViewModel::openURLInWindow(const browser::Url& url) {
   auto state = state_.lock();
   if (!state) return;
+  state->dismissTabRefusal();
   const bool hasCapacity = sessionManager_.activeSessions.get() < sessionManager_.maxSessions() &&
                            static_cast<std::int64_t>(state->tabs.get().size()) < state->maxBrowserTabs();
   if (hasCapacity) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "BrowserTestSupport.h"
@@ -219,6 +220,55 @@ TEST_F(BrowserWindowStateTest, DuplicateOpensWhatFits) {
   blank->selectedTab()->addressText.set("not an address");
   EXPECT_EQ(blank->duplicateActiveTab(1), 1);
   EXPECT_EQ(blank->selectedTab()->addressText.get(), "about:blank");
+}
+
+TEST_F(BrowserWindowStateTest, EveryRefusalIsShownInWordsUntilTheNextAction) {
+  using Step = std::function<void(BrowserWindowState&)>;
+  struct Case {
+    const char* name;
+    int proxies;      // the pool of a proxied window; 0 for a local window
+    int openFirst;    // tabs opened before the action
+    Step action;
+    std::optional<std::string> reason;
+  };
+  const std::vector<Case> cases{
+      {"a tab without a proxy", 2, 2, [](auto& w) { w.addTab(); }, BrowserWindowState::kNoProxyForTab},
+      {"a burn without a new proxy", 2, 2, [](auto& w) { w.burnProxyAndReload(*w.selectedTabID.get()); },
+       std::string(BrowserWindowState::kNoProxyForBurn)},
+      {"a duplicate that runs out of proxies", 3, 2, [](auto& w) { w.duplicateActiveTab(3); },
+       "Only 1 of 3 copies opened. No proxy is available for a new tab, so it was not opened."},
+      {"a duplicate past the tab limit", 0, 18, [](auto& w) { w.duplicateActiveTab(3); },
+       "Only 2 of 3 copies opened. A window holds at most 20 tabs."},
+      {"a reopen without a proxy", 2, 2,
+       [](auto& w) {
+         w.closeTab(w.tabs.get().front()->id());  // the pool hands out each proxy once: none comes back
+         w.reopenLastClosedTab();
+       },
+       BrowserWindowState::kNoProxyForTab},
+      {"a duplicate that opens all it was asked for", 0, 1, [](auto& w) { w.duplicateActiveTab(2); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto window = makeWindow(c.proxies > 0, c.proxies);
+    for (int i = 0; i < c.openFirst; ++i) ASSERT_NE(window->addTab(url("https://site.example/")), nullptr);
+    c.action(*window);
+    EXPECT_EQ(window->tabRefusalReason.get(), c.reason);
+    // The next action in the window, whatever it is, takes the words away.
+    window->selectTab(0);
+    EXPECT_EQ(window->tabRefusalReason.get(), std::nullopt);
+  }
+}
+
+TEST_F(BrowserWindowStateTest, ATabWithoutAFreeSessionSaysSoAndACommandOnATabDismissesIt) {
+  auto window = makeWindow(false);
+  ASSERT_NE(window->addTab(), nullptr);
+  std::vector<std::int64_t> taken;
+  while (auto slot = sessions.acquireSessionSlot()) taken.push_back(*slot);
+  EXPECT_EQ(window->addTab(), nullptr);
+  EXPECT_EQ(window->tabRefusalReason.get(), BrowserWindowState::kNoSessionForTab);
+  window->dismissTabRefusal();
+  EXPECT_EQ(window->tabRefusalReason.get(), std::nullopt);
+  for (auto slot : taken) sessions.releaseSessionSlot(slot);
 }
 
 TEST_F(BrowserWindowStateTest, BurnGivesTheTabANewProxyStoreAndView) {

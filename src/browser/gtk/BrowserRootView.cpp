@@ -16,7 +16,7 @@ BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, cons
       errorView_([this] {
         if (auto tab = shownTab_.lock()) tab->reload();
       }),
-      forceUpdateOverlay_(gate) {
+      refusalBanner_(state_), forceUpdateOverlay_(gate) {
   add_css_class("tb-browser-root");
   set_hexpand(true);
   set_vexpand(true);
@@ -44,6 +44,7 @@ BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, cons
   errorRevealer_.set_vexpand(true);
   errorRevealer_.set_can_target(false);
   tabArea_.add_overlay(errorRevealer_);
+  tabArea_.add_overlay(refusalBanner_);
 
   content_.append(*chrome_);
   content_.append(tabArea_);

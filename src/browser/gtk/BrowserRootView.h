@@ -8,6 +8,7 @@
 #include "browser/BrowserWindowState.h"
 #include "browser/SessionManager.h"
 #include "browser/gtk/NavigationErrorView.h"
+#include "browser/gtk/TabRefusalBanner.h"
 #include "browser/gtk/WebViewContainer.h"
 #include "chrome/BrowserMenuBuilder.h"
 #include "chrome/BrowserRootViewModel.h"
@@ -43,6 +44,7 @@ class BrowserRootView : public Gtk::Box {
   WebViewContainer& webViewContainer() { return *container_; }
   chrome::gtk::BrowserChromeView& chrome() { return *chrome_; }
   NavigationErrorView& errorView() { return errorView_; }
+  TabRefusalBanner& refusalBanner() { return refusalBanner_; }
   bool showsErrorPage() const { return errorRevealer_.get_reveal_child(); }
   updates::gtk::ForceUpdateBlockingOverlay& forceUpdateOverlay() { return forceUpdateOverlay_; }
   bool showsForceUpdateOverlay() const { return stack_.get_visible_child_name() == "overlay"; }
@@ -66,6 +68,7 @@ class BrowserRootView : public Gtk::Box {
   Gtk::Overlay tabArea_;
   Gtk::Revealer errorRevealer_;
   NavigationErrorView errorView_;
+  TabRefusalBanner refusalBanner_;
   updates::gtk::ForceUpdateBlockingOverlay forceUpdateOverlay_;
   std::weak_ptr<TabModel> shownTab_;
   core::ScopedConnection selectionConnection_;
