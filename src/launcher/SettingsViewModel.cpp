@@ -52,6 +52,10 @@ void SettingsViewModel::cancelChanges() {
   themeManager_.cancelPreview();
 }
 
+void SettingsViewModel::windowWillClose() {
+  if (themeManager_.previewMode.get()) themeManager_.cancelPreview();
+}
+
 void SettingsViewModel::saveSettings() {
   std::vector<std::string> changedFields;
   if (draftMode.get() != committedMode.get()) changedFields.emplace_back("appearance");

@@ -31,6 +31,8 @@ class SettingsViewModel {
   // Shows `mode` on the theme manager without committing; the committed mode ends the preview instead.
   void previewDraftMode(Mode mode);
   void cancelChanges();
+  // The window closes with its drafts unsaved: a previewed appearance ends, so no window keeps a look never saved.
+  void windowWillClose();
   // Commits and stores every draft, tells an open launcher when the start page changed, logs and reports.
   void saveSettings();
 

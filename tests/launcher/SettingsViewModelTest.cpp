@@ -85,6 +85,23 @@ TEST_F(SettingsViewModelTest, PreviewAndCancel) {
   EXPECT_TRUE(analytics.events.empty());
 }
 
+TEST_F(SettingsViewModelTest, ClosingTheWindowEndsAPreviewAndOnlyAPreview) {
+  SettingsViewModel model(themeManager, store);
+  model.draftMode.set(Mode::dark);
+  model.previewDraftMode(Mode::dark);
+  ASSERT_EQ(themeManager.effectiveMode(), Mode::dark);
+  const auto revision = themeManager.appearanceRevision.get();
+  model.windowWillClose();
+  EXPECT_EQ(themeManager.previewMode.get(), std::nullopt);
+  EXPECT_EQ(themeManager.effectiveMode(), Mode::system);
+  EXPECT_EQ(themeManager.appearanceRevision.get(), revision + 1);  // every window re-applies the committed look
+  EXPECT_TRUE(store.values.empty());
+
+  // Without a preview, closing rebuilds no window.
+  model.windowWillClose();
+  EXPECT_EQ(themeManager.appearanceRevision.get(), revision + 1);
+}
+
 TEST_F(SettingsViewModelTest, SaveStoresReportsAndNotifiesWhatChanged) {
   struct Case {
     const char* name;
