@@ -36,6 +36,21 @@ std::string_view defaultTooltip(BrowserToolbarAction action) {
   return "Screenshot";
 }
 
+std::string_view accessibleTitle(BrowserToolbarAction action) {
+  switch (action) {
+    case BrowserToolbarAction::back: return "Back";
+    case BrowserToolbarAction::forward: return "Forward";
+    case BrowserToolbarAction::reload: return "Reload Tab";
+    case BrowserToolbarAction::stop: return "Stop";
+    case BrowserToolbarAction::newTab: return "New Tab";
+    case BrowserToolbarAction::burnProxyAndReload: return "Burn IP and Reload";
+    case BrowserToolbarAction::duplicateToTabsMenu: return "Duplicate Tab";
+    case BrowserToolbarAction::refreshAllTabs: return "Reload All Tabs";
+    case BrowserToolbarAction::screenshot: break;
+  }
+  return "Take Screenshot";
+}
+
 std::vector<BrowserToolbarAction> displayedLeadingActions(const std::vector<BrowserToolbarAction>& actions,
                                                           bool isLoading) {
   std::vector<BrowserToolbarAction> shown = actions;

@@ -14,6 +14,9 @@ namespace tamberlyne::chrome {
 std::string_view toolbarIcon(BrowserToolbarAction action);
 // The tooltip of the navigation group and of a row without a selected tab ("Back", "Burn IP and reload", …).
 std::string_view defaultTooltip(BrowserToolbarAction action);
+// The short name a screen reader gives the button: the command's own title ("Burn IP and Reload", "Take
+// Screenshot"); the tooltip is its description.
+std::string_view accessibleTitle(BrowserToolbarAction action);
 // The navigation group for a tab: while it loads, every reload becomes stop in place.
 std::vector<BrowserToolbarAction> displayedLeadingActions(const std::vector<BrowserToolbarAction>& actions,
                                                           bool isLoading);

@@ -9,27 +9,29 @@ namespace {
 
 using A = BrowserToolbarAction;
 
-TEST(ToolbarPresentationTest, IconAndDefaultTooltipOfEveryAction) {
+TEST(ToolbarPresentationTest, IconDefaultTooltipAndAccessibleTitleOfEveryAction) {
   struct Case {
     A action;
     std::string icon;
     std::string tooltip;
+    std::string accessibleTitle;  // the command's own short title
   };
   const std::vector<Case> cases{
-      {A::back, "chevron.left", "Back"},
-      {A::forward, "chevron.right", "Forward"},
-      {A::reload, "arrow.clockwise", "Reload"},
-      {A::stop, "xmark", "Stop"},
-      {A::newTab, "plus", "New Tab"},
-      {A::burnProxyAndReload, "arrow.triangle.2.circlepath", "Burn IP and reload"},
-      {A::duplicateToTabsMenu, "square.on.square", "Duplicate tab"},
-      {A::refreshAllTabs, "arrow.clockwise", "Refresh all tabs"},
-      {A::screenshot, "viewfinder", "Screenshot"},
+      {A::back, "chevron.left", "Back", "Back"},
+      {A::forward, "chevron.right", "Forward", "Forward"},
+      {A::reload, "arrow.clockwise", "Reload", "Reload Tab"},
+      {A::stop, "xmark", "Stop", "Stop"},
+      {A::newTab, "plus", "New Tab", "New Tab"},
+      {A::burnProxyAndReload, "arrow.triangle.2.circlepath", "Burn IP and reload", "Burn IP and Reload"},
+      {A::duplicateToTabsMenu, "square.on.square", "Duplicate tab", "Duplicate Tab"},
+      {A::refreshAllTabs, "arrow.clockwise", "Refresh all tabs", "Reload All Tabs"},
+      {A::screenshot, "viewfinder", "Screenshot", "Take Screenshot"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(toString(c.action)));
     EXPECT_EQ(toolbarIcon(c.action), c.icon);
     EXPECT_EQ(defaultTooltip(c.action), c.tooltip);
+    EXPECT_EQ(accessibleTitle(c.action), c.accessibleTitle);
   }
 }
 

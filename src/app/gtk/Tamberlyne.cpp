@@ -72,7 +72,11 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
 
   // 6-8. The updater, started at once, with its delegate; the gate and the coordinator hold it weakly.
   updaterDelegate_ = std::make_unique<updates::AppUpdaterDelegate>();
-  updaterController_ = updates::FeedUpdater::makeDefault(*updaterDelegate_);
+  // Every check ends in an answer the user sees.
+  updateAnswerDialog_ = std::make_unique<updates::gtk::UpdateAnswerDialog>();
+  updateAnswer_ = std::make_unique<updates::UpdateCheckAnswerDelegate>(*updaterDelegate_);
+  updateAnswer_->setShow([this](const updates::UpdateCheckAnswer& answer) { updateAnswerDialog_->show(answer); });
+  updaterController_ = updates::FeedUpdater::makeDefault(*updateAnswer_);
   updaterController_->setPageOpener(openExternalAddress);
   updaterController_->start();
   updates::ForceUpdateGate::shared().setURLOpener(openExternalAddress);
@@ -80,6 +84,7 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   updates::AppUpdateCoordinator::shared().updaterController = updaterController_;
   installActions();
   installSettingsAction();
+  WindowManager::shared().setLauncherPrimaryMenu(launcherPrimaryMenu());
 
   // 9. The remote-configuration client, with every default registered before the first fetch.
   auto& remoteConfig = core::RemoteConfigManager::shared();
@@ -103,6 +108,7 @@ Tamberlyne::~Tamberlyne() {
   core::setApplicationTerminationHandler(nullptr);
   WindowManager::shared().onWindowCreated = nullptr;
   WindowManager::shared().onLaunchRequest = nullptr;
+  WindowManager::shared().setLauncherPrimaryMenu({});
 }
 
 void Tamberlyne::installActions() {
@@ -131,6 +137,23 @@ void Tamberlyne::installSettingsAction() {
   application_->set_accels_for_action("app.settings", {"<Primary>comma"});
   // In the menu bar's application section, before Quit.
   applicationMenu_->menuBar().applicationSection()->prepend("Settings", "app.settings");
+}
+
+// The launcher's primary menu: the application's own items, which browser windows carry in their menu bar.
+Glib::RefPtr<Gio::Menu> Tamberlyne::launcherPrimaryMenu() const {
+  auto menu = Gio::Menu::create();
+  auto settings = Gio::Menu::create();
+  settings->append("Settings…", "app.settings");
+  menu->append_section(settings);
+  auto about = Gio::Menu::create();
+  about->append(updates::gtk::CheckForUpdatesView::kTitle,
+                std::string("app.") + updates::gtk::CheckForUpdatesView::kActionName);
+  about->append("About Tamberlyne", "app." + chrome::specFor(chrome::BrowserCommand::about).actionName);
+  menu->append_section(about);
+  auto quit = Gio::Menu::create();
+  quit->append("Quit Tamberlyne", "app.quit");
+  menu->append_section(quit);
+  return menu;
 }
 
 StartupServices Tamberlyne::startupServices() {

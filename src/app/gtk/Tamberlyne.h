@@ -13,6 +13,8 @@
 #include "launcher/gtk/SettingsWindowPresenter.h"
 #include "updates/AppUpdaterDelegate.h"
 #include "updates/FeedUpdater.h"
+#include "updates/UpdateCheckAnswer.h"
+#include "updates/gtk/UpdateAnswerDialog.h"
 
 namespace tamberlyne::app {
 
@@ -30,6 +32,7 @@ class Tamberlyne {
  private:
   void installActions();
   void installSettingsAction();
+  Glib::RefPtr<Gio::Menu> launcherPrimaryMenu() const;
   StartupServices startupServices();
   void terminate();
 
@@ -40,6 +43,8 @@ class Tamberlyne {
   std::unique_ptr<design::ThemeManager> themeManager_;
   std::unique_ptr<browser::SessionManager> sessionManager_;
   std::unique_ptr<updates::AppUpdaterDelegate> updaterDelegate_;
+  std::unique_ptr<updates::gtk::UpdateAnswerDialog> updateAnswerDialog_;
+  std::unique_ptr<updates::UpdateCheckAnswerDelegate> updateAnswer_;
   std::shared_ptr<updates::FeedUpdater> updaterController_;
   std::unique_ptr<chrome::RemoteShortcutsFlag> shortcutsFlag_;
   std::unique_ptr<chrome::gtk::ApplicationMenu> applicationMenu_;

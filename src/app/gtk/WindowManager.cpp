@@ -1,6 +1,8 @@
 #include "app/gtk/WindowManager.h"
 
+#include "app/gtk/BrowserWindowTitle.h"
 #include "browser/gtk/BrowserRootView.h"
+#include "browser/gtk/ScreenshotSaver.h"
 #include "browser/gtk/WebKitWebEngine.h"
 #include "chrome/gtk/BrowserMenuBar.h"
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
@@ -20,14 +22,17 @@ namespace {
 constexpr int kBrowserWindowWidth = 1200;
 constexpr int kBrowserWindowHeight = 780;
 constexpr double kBrowserCornerRadius = 18;
+constexpr const char* kLauncherTitle = "Tamberlyne";
+constexpr const char* kPrimaryMenuName = "Main Menu";
 
 }  // namespace
 
-// One open browser window. Members go in reverse order: the binding, then the controller (destroying the window
-// and, with it, the root view, which owns the window state), then the accessory's reference.
+// One open browser window. Members go in reverse order: the title and the binding, then the controller (destroying
+// the window and, with it, the root view, which owns the window state), then the accessory's reference.
 struct WindowManager::BrowserWindow {
   std::unique_ptr<core::gtk::TamberlyneWindowController> controller;
   std::unique_ptr<design::gtk::ThemeClassBinding> binding;
+  std::unique_ptr<BrowserWindowTitle> title;
   browser::gtk::BrowserRootView* root = nullptr;  // owned by the window
   sigc::connection hideConnection;
   bool closed = false;
@@ -44,6 +49,7 @@ WindowManager::~WindowManager() = default;
 void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const launcher::AppConfiguration& configuration) {
   if (launcherWC_) {
     launcherWC_->close();
+    launcherMenuButton_ = nullptr;
     launcherWC_.reset();
   }
   auto launch = [this](const launcher::LaunchRequest& request) {
@@ -66,11 +72,26 @@ void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const
                                                                 makeForm, makeOverlay, reportHeight);
   launcherWC_ = std::make_unique<core::gtk::TamberlyneWindowController>(*root, 500, 530, false, 18);
   launcherWC_->headerBar().add_css_class("tb-titlebar-clear");
+  launcherWC_->window()->set_title(kLauncherTitle);
+  if (launcherPrimaryMenu_) launcherWC_->headerBar().pack_end(makeLauncherMenuButton());
   launcherRoot_ = std::move(root);
   if (onWindowCreated) onWindowCreated(*launcherWC_->window());
   launcherWC_->show();
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: launcher window shown");
   reportOpenWindowCount();
+}
+
+// The launcher has no room for a menu bar: its title bar carries the desktop's primary menu instead.
+Gtk::MenuButton& WindowManager::makeLauncherMenuButton() {
+  auto* button = Gtk::make_managed<Gtk::MenuButton>();
+  button->set_icon_name("open-menu-symbolic");
+  button->set_menu_model(launcherPrimaryMenu_);
+  button->set_tooltip_text(kPrimaryMenuName);
+  button->set_primary(true);  // F10 opens it
+  button->add_css_class("flat");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, kPrimaryMenuName, -1);
+  launcherMenuButton_ = button;
+  return *button;
 }
 
 std::unique_ptr<proxy::AuthProxyProviding> WindowManager::proxyProvider(const proxy::ProxyType& type,
@@ -103,6 +124,8 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
     gtkWindow->add_css_class("tb-browser-window");
     chrome::gtk::BrowserMenuBar::showOn(*gtkWindow);
     window->binding = std::make_unique<design::gtk::ThemeClassBinding>(*gtkWindow, themeManager);
+    window->title = std::make_unique<BrowserWindowTitle>(*gtkWindow, state);
+    state->setScreenshotSaver(browser::gtk::ScreenshotSaver::forWindow(GTK_WINDOW(gtkWindow->gobj())).asSaver());
     auto& headerBar = window->controller->headerBar();
     headerBar.add_css_class("tb-titlebar-clear");
     headerBar.set_title_widget(*Gtk::make_managed<chrome::gtk::BrowserTabStripTitlebarAccessory>(
@@ -121,6 +144,7 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
   browserWindows_.back()->controller->show();
   if (launcherWC_) {
     launcherWC_->close();
+    launcherMenuButton_ = nullptr;
     launcherWC_.reset();
     launcherRoot_.reset();  // the form and its view model go with their window
   }

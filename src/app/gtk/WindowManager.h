@@ -57,6 +57,10 @@ class WindowManager {
   std::function<void(Gtk::Window&)> onWindowCreated;
   // Receives the launcher's "Launch", on idle after the button's handler returned.
   std::function<void(const launcher::LaunchRequest&)> onLaunchRequest;
+  // The launcher's primary menu (the application's own items); none leaves its title bar without the button.
+  void setLauncherPrimaryMenu(Glib::RefPtr<Gio::MenuModel> menu) { launcherPrimaryMenu_ = std::move(menu); }
+  // The launcher's primary-menu button, while the launcher is open and has one.
+  Gtk::MenuButton* launcherPrimaryMenuButton() const { return launcherMenuButton_; }
   // Builds the forced-update overlay that replaces the launcher form while the gate is up.
   std::function<Gtk::Widget*()> makeForceUpdateOverlay;
 
@@ -72,9 +76,12 @@ class WindowManager {
  private:
   struct BrowserWindow;
   void forgetClosedBrowserWindows();
+  Gtk::MenuButton& makeLauncherMenuButton();
 
   std::unique_ptr<Gtk::Widget> launcherRoot_;
   std::unique_ptr<core::gtk::TamberlyneWindowController> launcherWC_;
+  Glib::RefPtr<Gio::MenuModel> launcherPrimaryMenu_;
+  Gtk::MenuButton* launcherMenuButton_ = nullptr;  // owned by the launcher window
   core::UserDefaultsKeyValueStore launcherPreferences_;
   std::list<std::unique_ptr<BrowserWindow>> browserWindows_;
   std::shared_ptr<browser::gtk::WebKitWebEngine> webEngine_;

@@ -11,17 +11,34 @@ namespace tamberlyne::browser::gtk {
 namespace {
 
 struct DialogCall {
-  core::GObjectPtr<GtkFileChooserNative> dialog;
   std::function<void(std::optional<std::filesystem::path>)> answer;
 };
 
-void askWithNativeDialog(GtkWindow* parent, const std::string& proposedName,
-                         std::function<void(std::optional<std::filesystem::path>)> answer) {
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new("Save Screenshot", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+// The chooser names its file field "Name"; ours reads "Save As:". The field's label is the one whose mnemonic
+// widget is an editable field.
+void labelNameField(GtkWidget* root, const char* text) {
+  for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_LABEL(child)) {
+      GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(child));
+      if (target && GTK_IS_EDITABLE(target)) {
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(child), text);
+        return;
+      }
+    }
+    labelNameField(child, text);
+  }
+}
+
+void askWithSaveDialog(GtkWindow* parent, const std::string& proposedName,
+                       std::function<void(std::optional<std::filesystem::path>)> answer) {
+  // The toolkit's own chooser, not a portal's: only ours can carry the "Save As:" label. It asks before it replaces
+  // an existing file.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* dialog = gtk_file_chooser_dialog_new("Save Screenshot", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_file_chooser_set_create_folders(chooser, TRUE);
   g_autoptr(GtkFileFilter) png = gtk_file_filter_new();
   gtk_file_filter_set_name(png, "PNG image");
@@ -33,20 +50,26 @@ void askWithNativeDialog(GtkWindow* parent, const std::string& proposedName,
     g_autoptr(GFile) folder = g_file_new_for_path(desktop);
     gtk_file_chooser_set_current_folder(chooser, folder, nullptr);
   }
-  auto* call = new DialogCall{core::GObjectPtr<GtkFileChooserNative>::adopt(dialog), std::move(answer)};
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, DialogCall* c) {
+  gtk_file_chooser_set_current_name(chooser, proposedName.c_str());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  labelNameField(dialog, "Save _As:");
+  auto* call = new DialogCall{std::move(answer)};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* shown, int response, DialogCall* c) {
                      std::unique_ptr<DialogCall> owned(c);
-                     g_signal_handlers_disconnect_by_data(native, c);
+                     g_signal_handlers_disconnect_by_data(shown, c);
                      std::optional<std::filesystem::path> chosen;
+                     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
                      if (response == GTK_RESPONSE_ACCEPT) {
-                       g_autoptr(GFile) file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native));
+                       g_autoptr(GFile) file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(shown));
                        g_autofree char* path = file ? g_file_get_path(file) : nullptr;
                        if (path) chosen = std::filesystem::path(path);
                      }
+                     G_GNUC_END_IGNORE_DEPRECATIONS
+                     gtk_window_destroy(GTK_WINDOW(shown));  // the toolkit owns a toplevel until it is destroyed
                      owned->answer(std::move(chosen));
                    }),
                    call);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void openFolder(const std::filesystem::path& path) {
@@ -66,7 +89,7 @@ ScreenshotSaver ScreenshotSaver::forWindow(GtkWindow* parent) {
   g_weak_ref_init(weakParent.get(), parent);
   auto ask = [weakParent](const std::string& name, std::function<void(std::optional<std::filesystem::path>)> answer) {
     auto window = core::GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(g_weak_ref_get(weakParent.get())));
-    askWithNativeDialog(window.get(), name, std::move(answer));
+    askWithSaveDialog(window.get(), name, std::move(answer));
   };
   return ScreenshotSaver(std::move(ask), writeFileInOnePiece, revealInFileManager);
 }

@@ -24,7 +24,7 @@ class ScreenshotSaver {
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
   ScreenshotSaver(AskForPath ask, WriteFile write, Reveal reveal, Clock clock = std::chrono::system_clock::now);
-  // The real thing: a native save dialog over `parent`, a file write, and the file manager.
+  // The real thing: the "Save Screenshot" dialog over `parent`, a file write, and the file manager.
   static ScreenshotSaver forWindow(GtkWindow* parent);
 
   void save(const PngBytes& png);

@@ -24,6 +24,7 @@ BrowserAddressBarView::BrowserAddressBarView()
   clear_.add_css_class("tb-address-clear");
   clear_.set_icon_name(design::symbolIconName("xmark.circle.fill"));
   clear_.set_tooltip_text("Clear");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(clear_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Clear", -1);
   clear_.set_margin_end(2);
   clear_.set_focus_on_click(false);
   clear_.signal_clicked().connect([this] { clear(); });

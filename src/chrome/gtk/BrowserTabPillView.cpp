@@ -140,6 +140,7 @@ BrowserTabPillView::BrowserTabPillView(const std::shared_ptr<browser::TabModel>&
   close_.set_margin_end(12);
   close_.set_focus_on_click(false);
   close_.set_tooltip_text("Close Tab");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(close_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Close Tab", -1);
   close_.signal_clicked().connect([this] {
     if (onClose_) onClose_();
   });

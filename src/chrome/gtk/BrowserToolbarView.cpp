@@ -69,8 +69,9 @@ Gtk::Widget* BrowserToolbarView::makeButton(const ToolbarButtonDescriptor& descr
   button->set_hexpand(false);  // the tile's own expansion stays inside the button
   button->set_focus_on_click(false);
   button->set_tooltip_text(descriptor.tooltip);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                 descriptor.tooltip.c_str(), -1);
+  const std::string name(accessibleTitle(descriptor.action));
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(),
+                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, descriptor.tooltip.c_str(), -1);
   return button;
 }
 

@@ -31,6 +31,7 @@ void AppDelegate::showConfirmationDialog(std::function<void(bool)> done) {
   confirmation_ = std::make_unique<Gtk::MessageDialog>("Quit Tamberlyne?", false, Gtk::MessageType::WARNING,
                                                         Gtk::ButtonsType::NONE, true);
   if (parent) confirmation_->set_transient_for(*parent);
+  confirmation_->set_title("Quit Tamberlyne");
   confirmation_->set_secondary_text("Are you sure you want to quit Tamberlyne?");
   confirmation_->add_button("Quit", Gtk::ResponseType::OK);
   confirmation_->add_button("Cancel", Gtk::ResponseType::CANCEL);
