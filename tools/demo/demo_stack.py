@@ -70,8 +70,9 @@ def wait_for(address, port, timeout=10.0):
 
 class DemoStack:
     # The secrets can be chosen so that a test can look for them in everything the program wrote.
+    # `pool_size` limits the built-in pool to its first proxies; `update_feed_url` is the services file's feed.
     def __init__(self, build_dir, folder=None, with_pool=True, account_key=ACCOUNT_KEY, pool_password=PROXY_PASSWORD,
-                 premium_password=PREMIUM_PASSWORD):
+                 premium_password=PREMIUM_PASSWORD, pool_size=PROXIES, update_feed_url=""):
         self.build_dir = os.path.abspath(build_dir)
         self.account_key = account_key
         self.pool_password = pool_password
@@ -79,6 +80,8 @@ class DemoStack:
         self.folder = folder or tempfile.mkdtemp(prefix="tamberlyne-demo-")
         self.owns_folder = folder is None
         self.with_pool = with_pool
+        self.pool_size = pool_size
+        self.update_feed_url = update_feed_url
         self.processes = []
         self.servers = []
 
@@ -113,7 +116,7 @@ class DemoStack:
             pool["pools"]["vpn1"] = {
                 "hostTemplate": "127.0.1.{sessionId}", "hostCount": 1,
                 "port": self.proxy_port, "usernameTemplate": "demo-{sessionId}", "password": self.pool_password,
-                "sessionIdMin": 1, "sessionIdMax": PROXIES}
+                "sessionIdMin": 1, "sessionIdMax": self.pool_size}
         names = {source_address(n): "proxy %d (%s)" % (n, source_address(n)) for n in range(1, PROXIES + 1)}
         self.servers = list(demo_servers.start(pool, names.items()))
         origin, config = self.servers
@@ -138,7 +141,7 @@ class DemoStack:
         config_dir = os.path.join(self.environment()["XDG_CONFIG_HOME"], "tamberlyne")
         os.makedirs(config_dir, exist_ok=True)
         with open(os.path.join(config_dir, "services.json"), "w") as out:
-            json.dump({"remoteConfigURL": self.remote_config_url, "updateFeedURL": "",
+            json.dump({"remoteConfigURL": self.remote_config_url, "updateFeedURL": self.update_feed_url,
                        "premiumServiceBaseURL": self.premium_url, "premiumPayloadKey": PAYLOAD_KEY,
                        "premiumPayloadIV": PAYLOAD_IV, "telemetryUploadURL": "",
                        "allowLoopbackHttp": True}, out, indent=2)

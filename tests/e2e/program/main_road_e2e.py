@@ -28,6 +28,8 @@ BUILD = os.path.join(SOURCE, "build")
 
 class ProgramCase(unittest.TestCase, LauncherDriver):
     with_pool = True
+    pool_size = demo_stack.PROXIES
+    update_feed_url = ""
 
     def setUp(self):
         # Recognisable secrets: the account key and both kinds of proxy password, looked for afterwards in everything
@@ -38,7 +40,8 @@ class ProgramCase(unittest.TestCase, LauncherDriver):
         self.premium_password = "prem-CANARY-" + tag
         self.stack = demo_stack.DemoStack(BUILD, with_pool=self.with_pool, account_key=self.account_key,
                                           pool_password=self.pool_password,
-                                          premium_password=self.premium_password).start()
+                                          premium_password=self.premium_password, pool_size=self.pool_size,
+                                          update_feed_url=self.update_feed_url).start()
         self.addCleanup(self.stack.stop)
         self.env = self.stack.environment()
         # A home of its own too, so that anything written outside the XDG folders is found as well.
@@ -48,7 +51,11 @@ class ProgramCase(unittest.TestCase, LauncherDriver):
         self.output = os.path.join(self.stack.folder, "program-output.txt")
         self.keyring = start_secret_service(self.env)
         self.addCleanup(stop_process, self.keyring)
+        self.prepare()
         self.start("about:blank")
+
+    def prepare(self):
+        """What a case sets up in the program's surroundings before it starts."""
 
     def start(self, start_address):
         self.program = start_program(BUILD, self.env, self.output)
