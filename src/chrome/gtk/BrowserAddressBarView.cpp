@@ -69,7 +69,11 @@ void BrowserAddressBarView::setFocusToken(const std::optional<core::Uuid>& token
   const bool first = !focusToken_.has_value();
   const bool changed = first || *focusToken_ != token;
   focusToken_ = token;
-  if (!first && changed && token) entry().grab_focus();
+  if (!first && changed && token) {
+    entry().grab_focus();
+    // A menu that ran the command gives the focus back to where it was when it closes, after this: take it again.
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { entry().grab_focus(); }, *this));
+  }
 }
 
 void BrowserAddressBarView::submit() {
