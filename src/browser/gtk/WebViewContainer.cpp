@@ -13,6 +13,8 @@ WebViewContainer::WebViewContainer(const WebViewWidgets& widgets, const std::sha
       stack_(core::GObjectPtr<GtkWidget>::adoptFloating(gtk_stack_new())) {
   gtk_widget_set_hexpand(stack_.get(), TRUE);
   gtk_widget_set_vexpand(stack_.get(), TRUE);
+  // Where the selected tab's page shows, as assistive technologies name it.
+  gtk_accessible_update_property(GTK_ACCESSIBLE(stack_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Page", -1);
   tabsConnection_ = state->tabs.observe([this](const BrowserWindowState::Tabs&) { syncTabs(); });
   selectionConnection_ = state->selectedTabID.observe([this](const std::optional<core::Uuid>&) { showSelected(); });
   syncTabs();
