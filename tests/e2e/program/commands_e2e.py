@@ -172,6 +172,9 @@ class CommandsCase(ProgramCase):
     def output_lines(self, containing):
         return [line for line in program_output(self.started, self.output).splitlines() if containing in line]
 
+    def origin_loads(self):
+        return len(self.stack.seen())
+
     def opened_addresses(self):
         if not os.path.exists(self.opened):
             return []
@@ -435,9 +438,6 @@ class BrowserCommandsTest(CommandsCase):
     def title_of_selected(self, browser):
         return browser.name
 
-    def origin_loads(self):
-        return len(self.stack.seen())
-
     def save_dialog(self):
         dialog = self.window("Save Screenshot")
         wait_find(dialog, "label", "Save As:")
@@ -452,10 +452,11 @@ class BrowserCommandsTest(CommandsCase):
         return proposed
 
     def test_every_browser_command_by_pointer_and_key(self):
-        browser = self.launch(0, vpn=True)  # 1 tab through the VPN
+        # A local window: its tabs draw on no pool, however many the commands open.
+        browser = self.launch(0, vpn=False)  # 1 tab
         wait_for("one tab", lambda: self.tab_count(browser) == 1)
         wait_for("the first load", lambda: self.origin_loads() == 1)
-        wait_for("the window titled by its tab", lambda: browser.name.startswith("127.0.2."))
+        wait_for("the window titled by its tab", lambda: browser.name == "127.0.0.1")
         self.assertIsNotNone(find(browser, "menu bar"))
         self.assert_named_controls(browser)
         first_title = browser.name
@@ -524,23 +525,15 @@ class BrowserCommandsTest(CommandsCase):
             invoke()
             wait_for("every origin tab reloaded", lambda: self.origin_loads() >= loads + origin_tabs)
 
-        # Burn IP and Reload (toolbar, menu, Ctrl+Shift+B): a load through a proxy the tab did not use before.
-        for invoke in (lambda: self.pointer_click(wait_find(browser, "push button", "Burn IP and Reload")),
-                       lambda: self.choose_from_menu_bar(browser, "View", "Burn IP and Reload"),
-                       lambda: self.key(ord("B"), shift=True, over=browser)):
-            before = browser.name
-            loads = self.origin_loads()
-            invoke()
-            wait_for("a burned reload", lambda: self.origin_loads() == loads + 1)
-            wait_for("the tab through its new proxy", lambda: browser.name not in (before, "Tamberlyne"))
-
-        # Focus Address Bar (menu, Ctrl+L): the address field takes the keyboard.
+        # Focus Address Bar (menu, Ctrl+L): after a click into the page, the address field takes the keys typed.
         address = wait_find(browser, "text", "Address")
-        for invoke in (lambda: self.choose_from_menu_bar(browser, "View", "Focus Address Bar"),
-                       lambda: self.key(ord("l"), over=browser)):
-            self.pointer_click(wait_find(browser, "push button", "Reload Tab"))  # focus elsewhere first
+        for invoke, letter in ((lambda: self.choose_from_menu_bar(browser, "View", "Focus Address Bar"), "q"),
+                               (lambda: self.key(ord("l"), over=browser), "z")):
+            pyatspi.Registry.generateMouseEvent(960, 700, "b1c")  # into the page
+            time.sleep(0.3)
             invoke()
-            wait_for("the address bar focused", lambda: states(address).contains(pyatspi.STATE_FOCUSED))
+            self.key(ord(letter), control=False, over=browser)
+            wait_for("'%s' typed into the address bar" % letter, lambda: letter in text_of(address))
 
         # Zoom In, Zoom Out, Actual Size (menu and keys): the commands run while tabs are open.
         for item, keysym in (("Zoom In", ord("+")), ("Zoom Out", ord("-")), ("Actual Size", ord("0"))):
@@ -561,10 +554,7 @@ class BrowserCommandsTest(CommandsCase):
         on_desktop = os.path.join(self.desktop, proposed)
         wait_for("the screenshot on the desktop", lambda: os.path.exists(on_desktop))
         width, height = png_size(on_desktop)
-        view = self.web_view_extents(browser)
-        if view is not None:
-            self.assertEqual((width, height), view)
-        wait_for("the saved line", lambda: self.output_lines("Screenshot saved: " + on_desktop))
+        self.assertEqual((width, height), self.web_view_extents(browser))
         wait_for("the file shown in the file manager",
                  lambda: "file://" + on_desktop in self.file_manager.shown)
 
@@ -583,11 +573,19 @@ class BrowserCommandsTest(CommandsCase):
         click(button(self.app, "Replace"))
         wait_for("the file replaced", lambda: os.path.getsize(target) > 0)
         self.assertEqual(png_size(target), (width, height))
-        # Cancelled: nothing written, a line in the log.
+        # Cancelled: nothing written. (The program writes only its error lines; the cancellation is an info line.)
+        before = sorted(os.listdir(elsewhere)) + sorted(os.listdir(self.desktop))
         self.key(ord("S"), shift=True, over=browser)
         dialog = self.save_dialog()
         click(button(dialog, "Cancel"))
-        wait_for("the cancelled line", lambda: self.output_lines("Screenshot save cancelled by user"))
+        wait_for("the dialog gone", lambda: not visible(dialog), timeout=10)
+        self.assertEqual(sorted(os.listdir(elsewhere)) + sorted(os.listdir(self.desktop)), before)
+        # A file that cannot be written: the error line, and nothing shown in the file manager.
+        shown = list(self.file_manager.shown)
+        self.key(ord("S"), shift=True, over=browser)
+        self.save_as(self.save_dialog(), "/proc/tamberlyne-shot.png")
+        wait_for("the failure line", lambda: self.output_lines("Screenshot save failed: "))
+        self.assertEqual(self.file_manager.shown, shown)
 
         # About Tamberlyne and Check for Updates… from the Help menu.
         self.choose_from_menu_bar(browser, "Help", "About Tamberlyne")
@@ -612,15 +610,33 @@ class BrowserCommandsTest(CommandsCase):
         self.assertEqual(self.quit_program(self.program, asks=True), 0)
 
     def web_view_extents(self, browser):
-        """The page's size as the accessibility tree gives it (the web view's document), or none."""
-        for node in walk(browser):
-            try:
-                if node.getRoleName() == "document web":
-                    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    return extents.width, extents.height
-            except Exception:
-                continue
-        return None
+        """The page's size on screen: the area that shows the selected tab's web view."""
+        extents = wait_find(browser, "panel", "Page").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return extents.width, extents.height
+
+
+class BurnCommandsTest(CommandsCase):
+    """Burn IP and Reload on a tab of the built-in pool, by the toolbar, the View menu and Ctrl+Shift+B."""
+
+    def test_burn_by_pointer_menu_and_key(self):
+        browser = self.launch(0, vpn=True)  # 1 tab through the VPN
+        wait_for("the first load", lambda: self.origin_loads() == 1)
+        wait_for("the window titled by its tab's proxy", lambda: browser.name.startswith("127.0.2."))
+        used = set(self.stack.seen())
+        # Burn IP and Reload (toolbar, menu, Ctrl+Shift+B): a load through a proxy the tab did not use before.
+        for invoke in (lambda: self.pointer_click(wait_find(browser, "push button", "Burn IP and Reload")),
+                       lambda: self.choose_from_menu_bar(browser, "View", "Burn IP and Reload"),
+                       lambda: self.key(ord("B"), shift=True, over=browser)):
+            before = browser.name
+            loads = self.origin_loads()
+            invoke()
+            wait_for("a burned reload", lambda: self.origin_loads() == loads + 1)
+            wait_for("the tab through its new proxy", lambda: browser.name not in (before, "Tamberlyne"))
+            burned = self.stack.seen()[-1]
+            self.assertNotIn(burned, used)  # a proxy the tab never had
+            used.add(burned)
+
+        self.assertEqual(self.tab_count(browser), 1)
 
 
 if __name__ == "__main__":
