@@ -49,6 +49,43 @@ TEST_F(WindowManagerTest, LaunchOpensA1200By780WindowWithAPillPerTabInTheTitleBa
   EXPECT_EQ(stripBounds.get_height(), 44);
 }
 
+TEST_F(WindowManagerTest, WindowsAreTitledTheLauncherCarriesThePrimaryMenuAndARefusalShowsUntilTheNextAction) {
+  auto menu = Gio::Menu::create();
+  menu->append("Settings…", "app.settings");
+  manager.setLauncherPrimaryMenu(menu);
+  manager.showLauncherWindow(themeManager, configuration);
+  EXPECT_EQ(manager.launcherWC()->window()->get_title(), "Tamberlyne");
+  ASSERT_NE(manager.launcherPrimaryMenuButton(), nullptr);
+  EXPECT_EQ(manager.launcherPrimaryMenuButton()->get_menu_model(), menu);
+  EXPECT_EQ(manager.launcherPrimaryMenuButton()->get_icon_name(), "open-menu-symbolic");
+
+  manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
+  EXPECT_EQ(manager.launcherPrimaryMenuButton(), nullptr) << "it went with the launcher";
+  waitShown();
+  auto* window = manager.browserWC()->window();
+  state().tabs.get()[0]->title.set("Alpha");
+  state().tabs.get()[1]->title.set("Beta");
+  EXPECT_EQ(window->get_title(), "Beta");  // the last tab opened is selected
+  state().selectTab(0);
+  EXPECT_EQ(window->get_title(), "Alpha");
+  state().tabs.get()[0]->title.set("Alpha, loaded");
+  EXPECT_EQ(window->get_title(), "Alpha, loaded");
+
+  // Every session taken: the new tab is refused in words at the top of the tab area, until the next action.
+  std::vector<std::int64_t> taken;
+  while (auto slot = sessions.acquireSessionSlot()) taken.push_back(*slot);
+  EXPECT_EQ(state().addTab(), nullptr);
+  testing::pumpMainLoop();
+  EXPECT_EQ(root().refusalBanner().text(), browser::BrowserWindowState::kNoSessionForTab);
+  EXPECT_TRUE(root().refusalBanner().get_visible());
+  EXPECT_TRUE(root().refusalBanner().get_reveal_child());
+  state().selectTab(1);
+  EXPECT_FALSE(root().refusalBanner().get_reveal_child());
+  EXPECT_EQ(root().refusalBanner().text(), "");
+  for (auto slot : taken) sessions.releaseSessionSlot(slot);
+  manager.setLauncherPrimaryMenu({});
+}
+
 TEST_F(WindowManagerTest, ClickingAPillSelectsItsTabAndTheCloseButtonClosesIt) {
   manager.openBrowserWindow(localRequest(3), themeManager, sessions, configuration);
   waitShown();
