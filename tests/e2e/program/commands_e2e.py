@@ -31,6 +31,7 @@ from program_session import program_output, run_cases  # noqa: E402
 BUILD = main_road_e2e.BUILD
 
 KEY_ESCAPE = 0xFF1B
+KEY_RETURN = 0xFF0D
 KEY_F5 = 0xFFC2
 KEY_PAGE_UP = 0xFF55
 KEY_PAGE_DOWN = 0xFF56
@@ -423,6 +424,14 @@ class RefusalCase(CommandsCase):
         self.refusal(browser, "No proxy is available for a new tab, so it was not opened.")
         self.assertEqual(self.tab_count(browser), 2)
 
+        # The save dialog in this look, then cancelled.
+        self.pointer_click(wait_find(browser, "push button", "Take Screenshot"))
+        dialog = self.window("Save Screenshot")
+        wait_find(dialog, "label", "Save As:")
+        self.assertTrue(dialog.name)  # the chooser's own buttons are the toolkit's, named by it or not at all
+        self.shot("save-screenshot-dialog")
+        click(button(dialog, "Cancel"))
+
 
 class RefusalLightTest(RefusalCase):
     appearance = "light"
@@ -535,6 +544,23 @@ class BrowserCommandsTest(CommandsCase):
             self.key(ord(letter), control=False, over=browser)
             wait_for("'%s' typed into the address bar" % letter, lambda: letter in text_of(address))
 
+        # Back and Forward (toolbar, View menu, Ctrl+[ and Ctrl+]): after a second page in the tab, the address
+        # follows the history.
+        second = self.stack.origin_url + "two"
+        set_text(address, second)
+        self.key(KEY_RETURN, control=False, over=browser)  # the address bar has the keyboard
+        wait_for("the second page", lambda: text_of(address) == second)
+        for back, forward in (
+                (lambda: self.pointer_click(wait_find(browser, "push button", "Back")),
+                 lambda: self.pointer_click(wait_find(browser, "push button", "Forward"))),
+                (lambda: self.choose_from_menu_bar(browser, "View", "Back"),
+                 lambda: self.choose_from_menu_bar(browser, "View", "Forward")),
+                (lambda: self.key(ord("["), over=browser), lambda: self.key(ord("]"), over=browser))):
+            back()
+            wait_for("back on the first page", lambda: text_of(address) == self.stack.origin_url)
+            forward()
+            wait_for("forward on the second page", lambda: text_of(address) == second)
+
         # Zoom In, Zoom Out, Actual Size (menu and keys): the commands run while tabs are open.
         for item, keysym in (("Zoom In", ord("+")), ("Zoom Out", ord("-")), ("Actual Size", ord("0"))):
             self.choose_from_menu_bar(browser, "View", item)
@@ -545,7 +571,6 @@ class BrowserCommandsTest(CommandsCase):
         # folder; saved as proposed, the file lands there, the size of the page, and is shown in the file manager.
         self.pointer_click(wait_find(browser, "push button", "Take Screenshot"))
         dialog = self.save_dialog()
-        self.shot("save-screenshot-dialog")
         field = wait_for("the file name field", lambda: next(
             (n for n in find_all(dialog, "text") if visible(n) and text_of(n).endswith(".png")), None))
         proposed = text_of(field)
