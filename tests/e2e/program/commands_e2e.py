@@ -623,6 +623,16 @@ class BrowserCommandsTest(CommandsCase):
         wait_find(dialog, "label", "Tamberlyne is up to date")
         click(button(dialog, "OK"))
 
+        # The "More" menu (opened with the pointer): each row opens its page in a new tab.
+        for row in ("Contact Us", "Connect Us"):
+            count = self.tab_count(browser)
+            self.pointer_click(wait_for("the More button", lambda: next(
+                (n for n in walk(browser) if n.name == "More" and n.getRoleName() in ("toggle button", "push button")),
+                None)))
+            self.activate(wait_find(self.app, "push button", row))
+            wait_for("a tab for '%s'" % row, lambda: self.tab_count(browser) == count + 1)
+            wait_for("its page's address", lambda: text_of(address).startswith("https://"))
+
         # Close Tab until one is left, then Close Tab asks to quit; Cancel keeps the window.
         while self.tab_count(browser) > 1:
             count = self.tab_count(browser)
