@@ -156,6 +156,7 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
          "outline-style: solid; outline-width: 1px; outline-offset: -1px; "
          "transition: outline-color 120ms ease-in-out;");
   w.rule(".tb-popover-heading", "font-size: 13px; font-weight: 600;");
+  w.rule(".tb-tab-pill-title", "font-size: 12px; font-weight: 500;");
   w.rule(".tb-tabular-digits", "font-feature-settings: \"tnum\";");
 
   // Text fields: the row draws fill and outline; the entry inside has no frame of its own.
