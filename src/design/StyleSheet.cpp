@@ -99,6 +99,9 @@ void writePalette(Writer& w, const std::string& root, const AppTheme& theme, con
   w.rule(s + ".tb-address-bar .tb-field-browser", "outline-color: " + theme.strokeControl().withOpacity(0.65).css() + ";");
   w.rule(s + ".tb-address-bar:hover .tb-field-browser",
          "outline-color: " + theme.strokeControl().withOpacity(0.9).css() + ";");
+  // The address bar's symbols are the palette's text colour, not the stock theme's, so a previewed palette shows them.
+  w.rule(s + ".tb-address-scheme", "color: " + theme.textPrimary().withOpacity(0.8).css() + ";");
+  w.rule(s + "button.tb-address-clear", "color: " + theme.textPrimary().withOpacity(0.45).css() + ";");
   w.rule(s + "popover.tb-popover-card > contents", "background-color: " + theme.surfaceCard().css() + ";");
 
   const auto rest = IconTileLook::make(theme, false);
