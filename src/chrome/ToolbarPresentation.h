@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/Url.h"
+#include "chrome/Spring.h"
 #include "chrome/BrowserToolbarAction.h"
 #include "proxy/ProxyType.h"
 
@@ -26,6 +27,10 @@ std::vector<BrowserToolbarAction> displayedLeadingActions(const std::vector<Brow
 std::string_view schemeSymbolName(const std::optional<browser::Url>& pageURL, std::string_view addressText);
 // The clear button shows while the field has focus and holds more than blanks.
 bool showsClearButton(bool isFocused, std::string_view addressText);
+// The clear button comes in growing from 0.9 about its centre while it fades in, and goes the same way back, on a
+// short spring without overshoot.
+constexpr double kClearButtonEntranceScale = 0.9;
+constexpr Spring kClearButtonSpring{0.25, 1.0};
 
 // The connection badge: "Local", "On VPN", "Premium" or "Custom"; proxied windows use the connection colour.
 struct ConnectionBadge {

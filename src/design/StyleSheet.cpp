@@ -99,6 +99,9 @@ void writePalette(Writer& w, const std::string& root, const AppTheme& theme, con
   w.rule(s + ".tb-address-bar .tb-field-browser", "outline-color: " + theme.strokeControl().withOpacity(0.65).css() + ";");
   w.rule(s + ".tb-address-bar:hover .tb-field-browser",
          "outline-color: " + theme.strokeControl().withOpacity(0.9).css() + ";");
+  // The address bar's symbols are the palette's text colour, not the stock theme's, so a previewed palette shows them.
+  w.rule(s + ".tb-address-scheme", "color: " + theme.textPrimary().withOpacity(0.8).css() + ";");
+  w.rule(s + "button.tb-address-clear", "color: " + theme.textPrimary().withOpacity(0.45).css() + ";");
   w.rule(s + "popover.tb-popover-card > contents", "background-color: " + theme.surfaceCard().css() + ";");
 
   const auto rest = IconTileLook::make(theme, false);
@@ -156,6 +159,7 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
          "outline-style: solid; outline-width: 1px; outline-offset: -1px; "
          "transition: outline-color 120ms ease-in-out;");
   w.rule(".tb-popover-heading", "font-size: 13px; font-weight: 600;");
+  w.rule(".tb-tab-pill-title", "font-size: 12px; font-weight: 500;");
   w.rule(".tb-tabular-digits", "font-feature-settings: \"tnum\";");
 
   // Text fields: the row draws fill and outline; the entry inside has no frame of its own.

@@ -49,6 +49,8 @@ TEST_F(StyleSheetTest, PaletteRulesAreScopedByRootClass) {
       {".tb-dark .tb-field.tb-field-browser:focus-within",
        "border-color: " + dark.strokeControl().withOpacity(0.9).css() + ";"},
       {".tb-dark .tb-divider", "background-color: " + dark.divider().css() + ";"},
+      {".tb-dark .tb-address-scheme", "color: " + dark.textPrimary().withOpacity(0.8).css() + ";"},
+      {".tb-light button.tb-address-clear", "color: " + light.textPrimary().withOpacity(0.45).css() + ";"},
   };
   for (const auto& c : cases) EXPECT_EQ(rule(c.selector), c.expected) << c.selector;
   EXPECT_NE(rule(".tb-light button.tb-btn.tb-btn-primary.tb-own-disabled").find("rgba(0.0000%,53.3333%,100.0000%,0.8500)"),

@@ -1,5 +1,7 @@
 #include "chrome/gtk/BrowserAddressBarView.h"
 
+#include <algorithm>
+
 #include "browser/AddressInputResolver.h"
 #include "chrome/ToolbarPresentation.h"
 #include "design/SymbolIcons.h"
@@ -8,7 +10,12 @@ namespace tamberlyne::chrome::gtk {
 
 BrowserAddressBarView::BrowserAddressBarView()
     : Gtk::Box(Gtk::Orientation::HORIZONTAL),
-      field_(design::TamberlyneTextFieldType::browserAddress, "Search or enter website") {
+      field_(design::TamberlyneTextFieldType::browserAddress, "Search or enter website"),
+      ticker_(*this, [this](double seconds) {
+        const bool moving = clearPresence_.advance(seconds);
+        applyClearPresence();
+        return moving;
+      }) {
   add_css_class("tb-address-bar");
   set_hexpand(true);
   set_valign(Gtk::Align::CENTER);
@@ -28,7 +35,7 @@ BrowserAddressBarView::BrowserAddressBarView()
   clear_.set_margin_end(2);
   clear_.set_focus_on_click(false);
   clear_.signal_clicked().connect([this] { clear(); });
-  field_.addTrailing(clear_);
+  field_.addTrailing(clearFrame_);
 
   gtk_accessible_update_property(GTK_ACCESSIBLE(entry().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Address", -1);
   field_.signalTextEdited().connect([this](const Glib::ustring& text) {
@@ -37,8 +44,8 @@ BrowserAddressBarView::BrowserAddressBarView()
   entry().signal_activate().connect([this] { submit(); });
 
   focus_ = Gtk::EventControllerFocus::create();
-  focus_->signal_enter().connect([this] { refresh(); });
-  focus_->signal_leave().connect([this] { refresh(); });
+  // The controller's "leave" comes before its focus flag drops: follow the flag itself.
+  focus_->property_contains_focus().signal_changed().connect([this] { refresh(); });
   field_.add_controller(focus_);
 
   // A click anywhere on the bar, the icon included, focuses the text; the field's own click handling goes on.
@@ -99,7 +106,22 @@ void BrowserAddressBarView::refresh() {
   field_.setText(text);
   schemeSymbol_ = std::string(schemeSymbolName(tab ? tab->webView().url() : std::nullopt, text));
   schemeIcon_.set_from_icon_name(design::symbolIconName(schemeSymbol_));
-  clear_.set_visible(showsClearButton());
+  const double target = showsClearButton() ? 1 : 0;
+  if (clearPresence_.target() != target) {
+    clearPresence_.moveTo(target, kClearButtonSpring, ticker_.animates());
+    if (clearPresence_.isMoving()) ticker_.start();
+  }
+  applyClearPresence();
+}
+
+void BrowserAddressBarView::applyClearPresence() {
+  const double presence = std::clamp(clearPresence_.value(), 0.0, 1.0);
+  const bool shown = clearPresence_.target() > 0;
+  // While it goes it still shows, but takes no clicks; once gone it keeps no space.
+  clearFrame_.set_visible(shown || presence > 0);
+  clear_.set_can_target(shown);
+  clearFrame_.setFade(presence);
+  clearFrame_.setScale(kClearButtonEntranceScale + (1 - kClearButtonEntranceScale) * presence);
 }
 
 }  // namespace tamberlyne::chrome::gtk

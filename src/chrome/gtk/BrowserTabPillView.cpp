@@ -1,5 +1,7 @@
 #include "chrome/gtk/BrowserTabPillView.h"
 
+#include <algorithm>
+
 #include "chrome/TabStripLayout.h"
 #include "chrome/gtk/PillDrawing.h"
 
@@ -17,6 +19,9 @@ class PillIcon : public Gtk::Widget {
     queue_draw();
   }
   void setLook(Color outline, Color placeholderStart, Color placeholderEnd, double scale) {
+    if (outline_ == outline && placeholderStart_ == placeholderStart && placeholderEnd_ == placeholderEnd &&
+        scale_ == scale)
+      return;
     outline_ = outline;
     placeholderStart_ = placeholderStart;
     placeholderEnd_ = placeholderEnd;
@@ -29,11 +34,7 @@ class PillIcon : public Gtk::Widget {
   void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
     GtkSnapshot* s = snapshot->gobj();
     gtk_snapshot_save(s);
-    graphene_point_t centre = GRAPHENE_POINT_INIT(8, 8);
-    gtk_snapshot_translate(s, &centre);
-    gtk_snapshot_scale(s, static_cast<float>(scale_), static_cast<float>(scale_));
-    graphene_point_t back = GRAPHENE_POINT_INIT(-8, -8);
-    gtk_snapshot_translate(s, &back);
+    scaleAboutCentre(s, 16, 16, scale_);
     const GskRoundedRect clip = roundedRect(0, 0, 16, 16, 3.5f);
     gtk_snapshot_push_rounded_clip(s, &clip);
     if (texture_) {
@@ -68,30 +69,17 @@ class PillCloseGlyph : public Gtk::Widget {
  public:
   PillCloseGlyph() { set_size_request(16, 16); }
   void setLook(Color symbol, Color background, double scale) {
+    if (symbol_ == symbol && background_ == background && scale_ == scale) return;
     symbol_ = symbol;
     background_ = background;
     scale_ = scale;
     queue_draw();
   }
+  double scale() const { return scale_; }
 
  protected:
   void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
-    graphene_rect_t bounds = GRAPHENE_RECT_INIT(-2, -2, 20, 20);
-    cairo_t* cr = gtk_snapshot_append_cairo(snapshot->gobj(), &bounds);
-    cairo_translate(cr, 8, 8);
-    cairo_scale(cr, scale_, scale_);
-    cairo_arc(cr, 0, 0, 8, 0, 2 * M_PI);
-    setSource(cr, background_);
-    cairo_fill(cr);
-    setSource(cr, symbol_);
-    cairo_set_line_width(cr, 1.4);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, -2.75, -2.75);
-    cairo_line_to(cr, 2.75, 2.75);
-    cairo_move_to(cr, 2.75, -2.75);
-    cairo_line_to(cr, -2.75, 2.75);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
+    drawCloseGlyph(snapshot->gobj(), symbol_, background_, scale_);
   }
 
  private:
@@ -102,14 +90,19 @@ class PillCloseGlyph : public Gtk::Widget {
 BrowserTabPillView::BrowserTabPillView(const std::shared_ptr<browser::TabModel>& tab, ThemeSource theme,
                                        std::function<void()> onSelect, std::function<void()> onClose)
     : tab_(tab), theme_(std::move(theme)), onSelect_(std::move(onSelect)), onClose_(std::move(onClose)),
-      icon_(Gtk::make_managed<PillIcon>()), closeGlyph_(Gtk::make_managed<PillCloseGlyph>()) {
+      icon_(Gtk::make_managed<PillIcon>()), closeGlyph_(Gtk::make_managed<PillCloseGlyph>()),
+      ticker_(*this, [this](double seconds) {
+        const bool moving = motion_.advance(seconds);
+        applyMotion();
+        return moving;
+      }) {
   add_css_class("tb-tab-pill");
   set_overflow(Gtk::Overflow::VISIBLE);
   set_valign(Gtk::Align::CENTER);
 
   iconSlot_.set_size_request(16, 16);
   iconSlot_.set_valign(Gtk::Align::CENTER);
-  iconSlot_.append(spinner_);
+  iconSlot_.append(spinnerFrame_);
   iconSlot_.append(*icon_);
   title_.set_ellipsize(Pango::EllipsizeMode::END);
   title_.set_single_line_mode(true);
@@ -131,7 +124,7 @@ BrowserTabPillView::BrowserTabPillView(const std::shared_ptr<browser::TabModel>&
   select_.signal_clicked().connect([this] {
     if (onSelect_) onSelect_();
   });
-  set_child(select_);
+  select_.set_parent(*this);
 
   close_.add_css_class("tb-plain-button");
   close_.set_child(*closeGlyph_);
@@ -139,17 +132,21 @@ BrowserTabPillView::BrowserTabPillView(const std::shared_ptr<browser::TabModel>&
   close_.set_valign(Gtk::Align::CENTER);
   close_.set_margin_end(12);
   close_.set_focus_on_click(false);
-  close_.set_tooltip_text("Close Tab");
   gtk_accessible_update_property(GTK_ACCESSIBLE(close_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Close Tab", -1);
   close_.signal_clicked().connect([this] {
     if (onClose_) onClose_();
   });
-  add_overlay(close_);
+  close_.set_parent(*this);
+  // The strip's row lets go of a pill from GTK's side: its parts leave it while it is torn down, before it is freed.
+  signal_destroy().connect([this] {
+    close_.unparent();
+    select_.unparent();
+  });
 
-  motion_ = Gtk::EventControllerMotion::create();
-  motion_->signal_enter().connect([this](double, double) { setHovering(true); });
-  motion_->signal_leave().connect([this] { setHovering(false); });
-  add_controller(motion_);
+  motionController_ = Gtk::EventControllerMotion::create();
+  motionController_->signal_enter().connect([this](double, double) { setHovering(true); });
+  motionController_->signal_leave().connect([this] { setHovering(false); });
+  add_controller(motionController_);
 
   auto redraw = [this](const auto&) { refresh(); };
   tabConnections_.emplace_back(tab->title.observe(redraw));
@@ -157,64 +154,73 @@ BrowserTabPillView::BrowserTabPillView(const std::shared_ptr<browser::TabModel>&
   tabConnections_.emplace_back(tab->favicon.observe(redraw));
   tabConnections_.emplace_back(tab->navigationFailure.observe(redraw));
   tabConnections_.emplace_back(tab->addressText.observe(redraw));
-  set_size_request(static_cast<int>(width_), static_cast<int>(TabPillLayout::kHeight));
   refresh();
 }
 
-BrowserTabPillView::~BrowserTabPillView() = default;
+BrowserTabPillView::~BrowserTabPillView() {
+  close_.unparent();
+  select_.unparent();
+}
 
 void BrowserTabPillView::setSelected(bool isSelected) {
-  if (isSelected_ == isSelected) return;
-  isSelected_ = isSelected;
-  refresh();
+  if (motion_.isSelected() == isSelected) return;
+  motion_.setSelected(isSelected, ticker_.animates());
+  followMotion();
+}
+
+void BrowserTabPillView::setHovering(bool isHovering) {
+  if (motion_.isHovering() == isHovering) return;
+  motion_.setHovering(isHovering, ticker_.animates());
+  followMotion();
 }
 
 void BrowserTabPillView::setWidth(double width) {
   if (width_ == width) return;
   width_ = width;
-  set_size_request(static_cast<int>(width_), static_cast<int>(TabPillLayout::kHeight));
+  motion_.setWidth(width);
+  queue_resize();
   refresh();
 }
 
 void BrowserTabPillView::setShowCloseButton(bool show) {
-  showCloseButton_ = show;
+  motion_.setShowCloseButton(show);
   refresh();
 }
 
-void BrowserTabPillView::setHovering(bool isHovering) {
-  if (isHovering_ == isHovering) return;
-  isHovering_ = isHovering;
+void BrowserTabPillView::followMotion() {
+  if (motion_.isMoving()) ticker_.start();
+  // The drawing order of the strip follows the state the pill is heading for.
+  if (auto* parent = get_parent()) parent->queue_draw();
   refresh();
 }
 
-bool BrowserTabPillView::showsCloseButton() const {
-  return TabPillLayout::showsCloseButton(showCloseButton_, width_, isSelected_, isHovering_);
-}
-
-TabPillLook BrowserTabPillView::look() const { return TabPillLook::make(theme_(), isSelected_, isHovering_); }
+TabPillLook BrowserTabPillView::look() const { return motion_.look(theme_()); }
 
 void BrowserTabPillView::refresh() {
   const auto tab = tab_.lock();
-  const TabPillLook l = look();
   const auto& theme = theme_();
 
   const std::string title = tab ? tab->displayTitle() : std::string();
   title_.set_text(title);
   title_.set_visible(TabPillLayout::showsTitle(width_));
-  // New attributes make the label lay out again (and the strip with it), so only a new colour sets them.
-  if (titleColor_ != l.title) {
-    titleColor_ = l.title;
+  // The title's colour is the palette's; how strongly it shows moves with the look (applyMotion). New attributes
+  // make the label lay out again, so only a new palette colour sets them.
+  const Color textPrimary = theme.textPrimary();
+  if (titleColor_ != textPrimary) {
+    titleColor_ = textPrimary;
     Pango::AttrList attributes;
-    auto color = Pango::Attribute::create_attr_foreground(static_cast<guint16>(l.title.red * 65535),
-                                                          static_cast<guint16>(l.title.green * 65535),
-                                                          static_cast<guint16>(l.title.blue * 65535));
+    auto color = Pango::Attribute::create_attr_foreground(static_cast<guint16>(textPrimary.red * 65535),
+                                                          static_cast<guint16>(textPrimary.green * 65535),
+                                                          static_cast<guint16>(textPrimary.blue * 65535));
     attributes.insert(color);
-    auto alpha = Pango::Attribute::create_attr_foreground_alpha(static_cast<guint16>(l.title.alpha * 65535));
+    auto alpha = Pango::Attribute::create_attr_foreground_alpha(static_cast<guint16>(textPrimary.alpha * 65535));
     attributes.insert(alpha);
     title_.set_attributes(attributes);
   }
+  // The whole pill, close button included, shows the title as its tooltip.
   set_tooltip_text(title);
   select_.set_tooltip_text(title);
+  close_.set_tooltip_text(title);
   gtk_accessible_update_property(GTK_ACCESSIBLE(select_.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
 
   const bool loading = tab && tab->isLoading.get();
@@ -229,87 +235,78 @@ void BrowserTabPillView::refresh() {
     }
   }
   iconKind_ = loading ? IconKind::spinner : texture ? IconKind::favicon : IconKind::placeholder;
-  spinner_.set_visible(loading);
+  spinnerFrame_.set_visible(loading);
   spinner_.setSpinning(loading);
   icon_->set_visible(!loading);
   icon_->setTexture(texture);
-  const Color stroke = theme.strokeControl();
-  icon_->setLook(stroke.withOpacity(texture ? 0.2 : 0.3), stroke.withOpacity(0.5), stroke.withOpacity(0.3),
-                 texture ? l.iconScale : 1);
 
-  const bool showsClose = showsCloseButton();
-  close_.set_visible(showsClose);
-  closeSpace_.set_visible(showsClose);
-  closeGlyph_->setLook(l.closeSymbol, l.closeBackground, l.closeScale);
+  // The clear box keeps the title off the close button while the button is meant to show.
+  closeSpace_.set_visible(motion_.showsCloseButton());
+  applyMotion();
+}
+
+void BrowserTabPillView::applyMotion() {
+  const TabPillLook l = look();
+  const auto& theme = theme_();
+  const Color textPrimary = theme.textPrimary();
+  title_.set_opacity(textPrimary.alpha > 0 ? std::clamp(l.title.alpha / textPrimary.alpha, 0.0, 1.0) : 0);
+
+  const Color stroke = theme.strokeControl();
+  const bool favicon = iconKind_ == IconKind::favicon;
+  icon_->setLook(stroke.withOpacity(favicon ? 0.2 : 0.3), stroke.withOpacity(0.5), stroke.withOpacity(0.3),
+                 favicon ? l.iconScale : 1);
+  spinnerFrame_.setScale(l.spinnerScale);
+
+  // The close button stays while it fades out, but takes no clicks once it is going.
+  const double presence = std::clamp(motion_.closePresence(), 0.0, 1.0);
+  close_.set_visible(motion_.showsCloseButton() || presence > 0);
+  close_.set_can_target(motion_.showsCloseButton());
+  close_.set_opacity(presence);
+  closeGlyph_->setLook(l.closeSymbol, l.closeBackground, l.closeScale * motion_.closeEntranceScale());
   queue_draw();
+}
+
+Gtk::SizeRequestMode BrowserTabPillView::get_request_mode_vfunc() const {
+  return Gtk::SizeRequestMode::CONSTANT_SIZE;
+}
+
+void BrowserTabPillView::measure_vfunc(Gtk::Orientation orientation, int, int& minimum, int& natural,
+                                       int& minimumBaseline, int& naturalBaseline) const {
+  minimumBaseline = naturalBaseline = -1;
+  int selectMinimum = 0, selectNatural = 0, closeMinimum = 0, closeNatural = 0, ignored = 0;
+  select_.measure(orientation, -1, selectMinimum, selectNatural, ignored, ignored);
+  if (close_.get_visible()) close_.measure(orientation, -1, closeMinimum, closeNatural, ignored, ignored);
+  const int content = std::max(selectMinimum, closeMinimum);
+  if (orientation == Gtk::Orientation::HORIZONTAL) {
+    // The width the strip gives, never the title's own: a long title is cut short, a short one leaves space.
+    natural = static_cast<int>(width_);
+    minimum = std::min(content, natural);
+  } else {
+    minimum = natural = std::max(content, static_cast<int>(TabPillLayout::kHeight));
+  }
+}
+
+void BrowserTabPillView::size_allocate_vfunc(int width, int height, int baseline) {
+  select_.size_allocate(Gtk::Allocation(0, 0, width, height), baseline);
+  if (!close_.get_visible()) return;
+  int minimumWidth = 0, naturalWidth = 0, minimumHeight = 0, naturalHeight = 0, ignored = 0;
+  close_.measure(Gtk::Orientation::HORIZONTAL, -1, minimumWidth, naturalWidth, ignored, ignored);
+  close_.measure(Gtk::Orientation::VERTICAL, -1, minimumHeight, naturalHeight, ignored, ignored);
+  const int w = std::min(naturalWidth, width), h = std::min(naturalHeight, height);
+  // At the trailing end, centred vertically: its trailing margin puts it over the clear box of the row.
+  close_.size_allocate(Gtk::Allocation(width - w, (height - h) / 2, w, h), -1);
 }
 
 void BrowserTabPillView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
   const TabPillLook l = look();
-  const auto& theme = theme_();
   GtkSnapshot* s = snapshot->gobj();
   const float w = static_cast<float>(get_width()), h = static_cast<float>(get_height());
-
   gtk_snapshot_save(s);
-  if (l.bodyScale != 1) {
-    graphene_point_t centre = GRAPHENE_POINT_INIT(w / 2, h / 2);
-    gtk_snapshot_translate(s, &centre);
-    gtk_snapshot_scale(s, static_cast<float>(l.bodyScale), static_cast<float>(l.bodyScale));
-    graphene_point_t back = GRAPHENE_POINT_INIT(-w / 2, -h / 2);
-    gtk_snapshot_translate(s, &back);
-  }
-  const GskRoundedRect body = roundedRect(0, 0, w, h, static_cast<float>(TabPillLayout::kCornerRadius));
-  const GdkRGBA shadow = toRGBA(l.shadow);
-  gtk_snapshot_append_outset_shadow(s, &body, &shadow, 0, static_cast<float>(l.shadowOffsetY), 0,
-                                    static_cast<float>(l.shadowBlur));
-  gtk_snapshot_push_rounded_clip(s, &body);
-  graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, w, h);
-  const GdkRGBA background = toRGBA(l.background);
-  gtk_snapshot_append_color(s, &background, &bounds);
-  if (l.sheenTop && l.sheenBottom) {
-    graphene_point_t top = GRAPHENE_POINT_INIT(0, 0), bottom = GRAPHENE_POINT_INIT(0, h);
-    const GskColorStop stops[] = {{0, toRGBA(*l.sheenTop)}, {1, toRGBA(*l.sheenBottom)}};
-    gtk_snapshot_append_linear_gradient(s, &bounds, &top, &bottom, stops, 2);
-  }
-  // The outline is stroked on the edge; the clip keeps its inner half.
-  cairo_t* cr = gtk_snapshot_append_cairo(s, &bounds);
-  pathRoundedRect(cr, 0, 0, w, h, TabPillLayout::kCornerRadius);
-  cairo_pattern_t* border = cairo_pattern_create_linear(0, 0, w, h);
-  cairo_pattern_add_color_stop_rgba(border, 0, l.borderStart.red, l.borderStart.green, l.borderStart.blue,
-                                    l.borderStart.alpha);
-  cairo_pattern_add_color_stop_rgba(border, 0.5, l.borderMiddle.red, l.borderMiddle.green, l.borderMiddle.blue,
-                                    l.borderMiddle.alpha);
-  cairo_pattern_add_color_stop_rgba(border, 1, l.borderEnd.red, l.borderEnd.green, l.borderEnd.blue,
-                                    l.borderEnd.alpha);
-  cairo_set_source(cr, border);
-  cairo_set_line_width(cr, l.borderWidth);
-  cairo_stroke(cr);
-  cairo_pattern_destroy(border);
-  if (l.drawsGlowAndSelectionBar) {
-    const Color glowEdge = theme.accent().withOpacity(0.2 * 0.6), glowMiddle = theme.accent().withOpacity(0.05 * 0.6);
-    cairo_pattern_t* glow = cairo_pattern_create_linear(0, 0, w, h);
-    cairo_pattern_add_color_stop_rgba(glow, 0, glowEdge.red, glowEdge.green, glowEdge.blue, glowEdge.alpha);
-    cairo_pattern_add_color_stop_rgba(glow, 0.5, glowMiddle.red, glowMiddle.green, glowMiddle.blue, glowMiddle.alpha);
-    cairo_pattern_add_color_stop_rgba(glow, 1, glowEdge.red, glowEdge.green, glowEdge.blue, glowEdge.alpha);
-    pathRoundedRect(cr, 1, 1, w - 2, h - 2, TabPillLayout::kCornerRadius - 1);
-    cairo_set_source(cr, glow);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
-    cairo_pattern_destroy(glow);
-
-    const Color start = TabPillLook::selectionBarStart(theme), end = TabPillLook::selectionBarEnd(theme);
-    cairo_pattern_t* bar = cairo_pattern_create_linear(0, 0, w, 0);
-    cairo_pattern_add_color_stop_rgba(bar, 0, start.red, start.green, start.blue, start.alpha);
-    cairo_pattern_add_color_stop_rgba(bar, 1, end.red, end.green, end.blue, end.alpha);
-    pathRoundedRect(cr, 0, h - 3, w, 3, 1.5);
-    cairo_set_source(cr, bar);
-    cairo_fill(cr);
-    cairo_pattern_destroy(bar);
-  }
-  cairo_destroy(cr);
-  gtk_snapshot_pop(s);
+  scaleAboutCentre(s, w, h, l.bodyScale);
+  drawPillBody(s, l, theme_(), w, h);
+  snapshot_child(select_, snapshot);
   gtk_snapshot_restore(s);
-  Gtk::Overlay::snapshot_vfunc(snapshot);
+  if (close_.get_visible()) snapshot_child(close_, snapshot);
 }
 
 }  // namespace tamberlyne::chrome::gtk

@@ -24,6 +24,8 @@ BrowserTabsStripView::BrowserTabsStripView(const std::shared_ptr<browser::Browse
   row_.set_valign(Gtk::Align::CENTER);
   row_.set_overflow(Gtk::Overflow::VISIBLE);
   scroller_.set_child(row_);
+  // The viewport the scroller puts around the row would clip the pills' shadows; the strip clips instead.
+  if (auto* viewport = scroller_.get_child()) viewport->set_overflow(Gtk::Overflow::VISIBLE);
   scroller_.set_hexpand(true);
   append(scroller_);
   set_size_request(-1, static_cast<int>(TabStripLayout::kStripHeight));
@@ -44,13 +46,7 @@ BrowserTabsStripView::~BrowserTabsStripView() {
   pageSizeConnection_.disconnect();
 }
 
-std::vector<BrowserTabPillView*> BrowserTabsStripView::pills() const {
-  std::vector<BrowserTabPillView*> ordered;
-  auto& row = const_cast<Gtk::Box&>(row_);
-  for (auto* child = row.get_first_child(); child; child = child->get_next_sibling())
-    if (auto* pill = dynamic_cast<BrowserTabPillView*>(child)) ordered.push_back(pill);
-  return ordered;
-}
+std::vector<BrowserTabPillView*> BrowserTabsStripView::pills() const { return row_.pills(); }
 
 BrowserTabPillView* BrowserTabsStripView::pill(const core::Uuid& tabID) const {
   const auto found = pills_.find(tabID);
@@ -61,16 +57,10 @@ void BrowserTabsStripView::syncPills() {
   auto state = state_.lock();
   if (!state) return;
   const auto& tabs = state->tabs.get();
-  for (auto it = pills_.begin(); it != pills_.end();) {
-    const bool open = std::any_of(tabs.begin(), tabs.end(), [&](const auto& tab) { return tab->id() == it->first; });
-    if (open) {
-      ++it;
-      continue;
-    }
-    row_.remove(*it->second);
-    it = pills_.erase(it);
-  }
-  Gtk::Widget* previous = nullptr;
+  std::erase_if(pills_, [&](const auto& entry) {
+    return std::none_of(tabs.begin(), tabs.end(), [&](const auto& tab) { return tab->id() == entry.first; });
+  });
+  std::vector<TabStripRow::Entry> ordered;
   for (const auto& tab : tabs) {
     BrowserTabPillView* pill = this->pill(tab->id());
     if (!pill) {
@@ -80,14 +70,14 @@ void BrowserTabsStripView::syncPills() {
       pill->setWidth(tabWidth_);
       pill->set_margin_top(2);
       pill->set_margin_bottom(2);
+      // A new pill starts in its state: only its coming in moves.
+      pill->setSelected(state->selectedTabID.get() == id);
       pills_.emplace(id, pill);
-      // gtkmm takes the sibling by reference; the C call takes none for the front.
-      gtk_box_insert_child_after(row_.gobj(), GTK_WIDGET(pill->gobj()), previous ? previous->gobj() : nullptr);
-    } else {
-      gtk_box_reorder_child_after(row_.gobj(), GTK_WIDGET(pill->gobj()), previous ? previous->gobj() : nullptr);
     }
-    previous = pill;
+    ordered.emplace_back(tab->id(), pill);
   }
+  // Pills come and go with a motion when the number of tabs changes on screen.
+  row_.setPills(ordered, tabs.size() != tabCount_ && row_.animates());
   syncSelection();
 
   if (tabs.size() != tabCount_) {
@@ -138,6 +128,14 @@ void BrowserTabsStripView::scrollToTab(const core::Uuid& tabID) {
   const double upper = std::max(adjustment->get_upper(), row_.get_width() + 2 * TabStripLayout::kHorizontalPadding);
   const double centred = x + tabWidth_ / 2 - page / 2;
   adjustment->set_value(std::clamp(centred, 0.0, std::max(0.0, upper - page)));
+}
+
+void BrowserTabsStripView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+  const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, -static_cast<float>(kShadowReach), static_cast<float>(get_width()),
+                                                    static_cast<float>(get_height() + 2 * kShadowReach));
+  gtk_snapshot_push_clip(snapshot->gobj(), &bounds);
+  Gtk::Box::snapshot_vfunc(snapshot);
+  gtk_snapshot_pop(snapshot->gobj());
 }
 
 void BrowserTabsStripView::redrawPills() {

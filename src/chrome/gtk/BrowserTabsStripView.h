@@ -6,6 +6,7 @@
 
 #include "browser/BrowserWindowState.h"
 #include "chrome/gtk/BrowserTabPillView.h"
+#include "chrome/gtk/TabStripRow.h"
 #include "core/MainLoop.h"
 #include "core/ScopedConnection.h"
 #include "core/Uuid.h"
@@ -15,6 +16,7 @@ namespace tamberlyne::chrome::gtk {
 // The tabs of one window as a row of pills that scrolls sideways without scroll bars. A click on a pill selects its
 // tab and brings the pill to the middle; a pill's close button closes its tab (the window's only tab asks to quit).
 // 0.1 s after the number of tabs changes, the pill that was selected at the change is brought to the middle.
+// The strip clips its pills at its leading and trailing edges only: their shadows reach above and below it.
 //
 // Holds the window state weakly: the root view owns it.
 class BrowserTabsStripView : public Gtk::Box {
@@ -28,12 +30,18 @@ class BrowserTabsStripView : public Gtk::Box {
   BrowserTabPillView* pill(const core::Uuid& tabID) const;
   double tabWidth() const { return tabWidth_; }
   Gtk::ScrolledWindow& scroller() { return scroller_; }
+  TabStripRow& row() { return row_; }
+  // How far above and below its bounds the strip draws: the reach of the selected pill's shadow.
+  static constexpr int kShadowReach = 12;
 
   void handleTabSelect(const core::Uuid& tabID);
   void handleTabClose(const core::Uuid& tabID);
   void scrollToTab(const core::Uuid& tabID);
   // Redraws every pill (the palette changed).
   void redrawPills();
+
+ protected:
+  void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
  private:
   void onWidthChanged(double width);
@@ -44,8 +52,8 @@ class BrowserTabsStripView : public Gtk::Box {
   std::weak_ptr<browser::BrowserWindowState> state_;
   BrowserTabPillView::ThemeSource theme_;
   Gtk::ScrolledWindow scroller_;
-  Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 6};
-  std::map<core::Uuid, BrowserTabPillView*> pills_;  // managed by row_
+  TabStripRow row_;
+  std::map<core::Uuid, BrowserTabPillView*> pills_;  // managed by row_, the open tabs' pills
   std::size_t tabCount_ = 0;
   double stripWidth_ = 0;
   double tabWidth_ = 240;

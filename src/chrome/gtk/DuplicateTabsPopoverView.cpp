@@ -7,10 +7,11 @@ DuplicateTabsPopoverView::DuplicateTabsPopoverView(std::vector<std::int64_t> cou
     : Gtk::Box(Gtk::Orientation::VERTICAL, 12), selectedCount_(selectedCount), onConfirm_(std::move(onConfirm)),
       picker_(std::move(counts), [](const std::int64_t& count) { return Glib::ustring(std::to_string(count)); }) {
   add_css_class("tb-duplicate-popover");
-  set_size_request(220, -1);
+  // 220 in all: the padding is part of the width.
+  set_size_request(kWidth - 2 * kPadding, -1);
   for (auto margin : {&Gtk::Widget::set_margin_top, &Gtk::Widget::set_margin_bottom, &Gtk::Widget::set_margin_start,
                       &Gtk::Widget::set_margin_end})
-    (this->*margin)(14);
+    (this->*margin)(kPadding);
 
   heading_.set_halign(Gtk::Align::START);
   heading_.add_css_class("tb-popover-heading");
@@ -22,7 +23,12 @@ DuplicateTabsPopoverView::DuplicateTabsPopoverView(std::vector<std::int64_t> cou
   picker_.dropDown().set_tooltip_text("Count");
   gtk_accessible_update_property(GTK_ACCESSIBLE(picker_.dropDown().gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Count",
                                  -1);
-  append(picker_);
+  // The picker's label stands beside it, as a labelled menu picker shows it.
+  countLabel_.add_css_class("tb-text-primary");
+  countRow_.append(countLabel_);
+  picker_.set_hexpand(true);
+  countRow_.append(picker_);
+  append(countRow_);
 
   auto* spacer = Gtk::make_managed<Gtk::Box>();
   spacer->set_hexpand(true);

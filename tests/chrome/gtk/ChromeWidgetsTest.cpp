@@ -134,6 +134,12 @@ TEST_F(ChromeWidgetsTest, DuplicatePopoverStartsAtTwoAndReportsOnlyAConfirmedCou
   EXPECT_EQ(content->selectedCount(), 2);
   EXPECT_EQ(content->picker().options(), (std::vector<std::int64_t>{1, 2, 3, 5, 10}));
   saveScreenshot(*group.duplicatePopover(), "duplicate-popover.png");
+  // The picker's label shows beside it; the whole content is 220 wide, its padding of 14 included.
+  EXPECT_EQ(content->countLabel().get_text(), "Count");
+  EXPECT_TRUE(content->countLabel().get_mapped());
+  EXPECT_EQ(content->countLabel().get_parent(), content->picker().get_parent());
+  EXPECT_EQ(content->get_width() + content->get_margin_start() + content->get_margin_end(), 220);
+  EXPECT_EQ(content->get_margin_start(), 14);
 
   click(content->okButton());
   EXPECT_EQ(counts, std::vector<std::int64_t>{2});

@@ -1,0 +1,270 @@
+// The tab strip and its pills on real GTK over a fake engine: every pill exactly its given width whatever its
+// title, the title's font, the tooltips, the drawing order, the spinner's scale, the pills' springs on the frame
+// clock (and none with animations off, and no frames once at rest), pills coming and going, shadows below the
+// strip, and screenshots of the strip with 1, 3 and 12 tabs in both palettes.
+#include "ChromeGtkFixture.h"
+#include "chrome/TabStripLayout.h"
+#include "chrome/gtk/BrowserTabsStripView.h"
+
+namespace tamberlyne::chrome::gtk {
+namespace {
+
+using design::ColorScheme;
+
+constexpr int kStripWidth = 1000;
+const std::string kLongTitle =
+    "A page title far longer than any pill could show, so that its natural width is many hundreds of points";
+
+class TabStripMotionTest : public ChromeGtkFixture {
+ protected:
+
+  // A window whose strip is kStripWidth wide, with room around it for the pills' shadows.
+  BrowserTabsStripView& open(int tabs, ColorScheme scheme = ColorScheme::light) {
+    this->scheme = scheme;
+    state = makeState();
+    for (int i = 0; i < tabs; ++i) addTab(i == 1 ? kLongTitle : "Tab " + std::to_string(i + 1));
+    auto* root = Gtk::make_managed<Gtk::Box>();
+    root->add_css_class("tb-titlebar-root");
+    strip = Gtk::make_managed<BrowserTabsStripView>(
+        state, [this]() -> const design::AppTheme& { return theme(this->scheme); });
+    strip->set_size_request(kStripWidth, -1);
+    strip->set_hexpand(false);
+    for (auto margin : {&Gtk::Widget::set_margin_top, &Gtk::Widget::set_margin_bottom,
+                        &Gtk::Widget::set_margin_start, &Gtk::Widget::set_margin_end})
+      (root->*margin)(20);
+    root->append(*strip);
+    show(*root, scheme);
+    settle();
+    return *strip;
+  }
+  void addTab(const std::string& title) {
+    state->addTab(browser::Url::parse("about:blank"));
+    state->tabs.get().back()->title.set(title);
+  }
+  // Runs frames until the widths follow the strip and nothing moves any more.
+  void settle() {
+    const double width = TabStripLayout::tabWidth(kStripWidth, state->tabs.get().size());
+    EXPECT_TRUE(testing::pumpUntil(
+        [&] {
+          const auto pills = strip->pills();
+          return !strip->row().isAnimating() && strip->row().leavingCount() == 0 &&
+                 std::all_of(pills.begin(), pills.end(), [&](auto* p) {
+                   return !p->isAnimating() && p->get_width() == static_cast<int>(width);
+                 });
+        },
+        15000));
+    testing::pumpFrames(*window, 2);
+  }
+  BrowserTabPillView& pillAt(std::size_t index) { return *strip->pill(state->tabs.get().at(index)->id()); }
+  BrowserTabPillView& selectedPill() { return *strip->pill(*state->selectedTabID.get()); }
+  // Waits for a pill's springs to come to rest (bounded, a guard against a stalled display).
+  static bool restsSoon(const BrowserTabPillView& pill) {
+    return testing::pumpUntil([&] { return !pill.isAnimating(); }, 15000);
+  }
+
+  ColorScheme scheme = ColorScheme::light;
+  std::shared_ptr<browser::BrowserWindowState> state;
+  BrowserTabsStripView* strip = nullptr;
+};
+
+TEST_F(TabStripMotionTest, EveryPillIsExactlyItsGivenWidthWhateverItsTitle) {
+  struct Case {
+    int tabs;
+    int width;
+  };
+  for (const auto& c : {Case{1, 240}, Case{3, 240}, Case{12, 120}}) {
+    SCOPED_TRACE(std::to_string(c.tabs) + " tabs");
+    open(0);
+    for (int i = 0; i < c.tabs; ++i) addTab(i % 2 ? kLongTitle : "A");
+    settle();
+    ASSERT_EQ(strip->pills().size(), static_cast<std::size_t>(c.tabs));
+    for (auto* pill : strip->pills()) {
+      EXPECT_EQ(pill->get_width(), c.width) << pill->titleLabel().get_text();
+      int minimum = 0, natural = 0, ignored = 0;
+      pill->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, ignored, ignored);
+      EXPECT_EQ(natural, c.width) << "the pill's own measure, not its title's";
+      EXPECT_LE(minimum, natural);
+      EXPECT_EQ(pill->get_height(), 32);
+    }
+    // The row is the pills and the spacing between them, and scrolls when wider than the strip.
+    const int row = c.tabs * c.width + (c.tabs - 1) * 6;
+    EXPECT_EQ(strip->row().get_width(), row);
+    window->unset_child();
+  }
+}
+
+TEST_F(TabStripMotionTest, TitleIsTwelvePointMediumAndEveryPartOfThePillShowsItAsTooltip) {
+  open(2);
+  auto& pill = pillAt(1);
+  const auto font = pill.titleLabel().get_pango_context()->get_font_description();
+  EXPECT_EQ(font.get_size(), 12 * PANGO_SCALE);
+  EXPECT_TRUE(font.get_size_is_absolute()) << "points are the toolkit's pixels";
+  EXPECT_EQ(font.get_weight(), Pango::Weight::MEDIUM);
+  EXPECT_EQ(pill.titleLabel().get_text().raw(), kLongTitle);
+  EXPECT_TRUE(pill.titleLabel().get_layout()->is_ellipsized());
+  for (Gtk::Widget* part : {static_cast<Gtk::Widget*>(&pill), static_cast<Gtk::Widget*>(&pill.selectButton()),
+                            static_cast<Gtk::Widget*>(&pill.closeButton())})
+    EXPECT_EQ(part->get_tooltip_text().raw(), kLongTitle);
+  state->tabs.get()[1]->title.set("Renamed");
+  EXPECT_EQ(pill.closeButton().get_tooltip_text(), "Renamed");
+}
+
+TEST_F(TabStripMotionTest, SpinnerIsDrawnAtNinePointNineTenthsOnPillsNotSelected) {
+  setAnimations(false);
+  open(2);
+  for (const auto& tab : state->tabs.get()) tab->isLoading.set(true);
+  auto& selected = selectedPill();
+  auto& other = pillAt(0);
+  ASSERT_NE(&selected, &other);
+  ASSERT_EQ(other.iconKind(), BrowserTabPillView::IconKind::spinner);
+  EXPECT_EQ(selected.spinnerFrame().scale(), 1.0);
+  EXPECT_EQ(other.spinnerFrame().scale(), 0.9);
+  other.setHovering(true);
+  EXPECT_EQ(other.spinnerFrame().scale(), 0.9) << "hovering does not grow it";
+  state->selectedTabID.set(state->tabs.get()[0]->id());
+  EXPECT_EQ(other.spinnerFrame().scale(), 1.0);
+  EXPECT_EQ(selected.spinnerFrame().scale(), 0.9);
+}
+
+TEST_F(TabStripMotionTest, TheSelectedPillIsDrawnOverAHoveredOneAndThatOverTheRest) {
+  setAnimations(false);
+  open(3);
+  state->selectedTabID.set(state->tabs.get()[1]->id());
+  auto order = strip->row().drawingOrder();
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order.back(), &pillAt(1));
+  pillAt(2).setHovering(true);
+  order = strip->row().drawingOrder();
+  EXPECT_EQ(order, (std::vector<BrowserTabPillView*>{&pillAt(0), &pillAt(2), &pillAt(1)}));
+  pillAt(1).setHovering(true);
+  pillAt(2).setHovering(false);
+  order = strip->row().drawingOrder();
+  EXPECT_EQ(order, (std::vector<BrowserTabPillView*>{&pillAt(0), &pillAt(2), &pillAt(1)}));
+}
+
+TEST_F(TabStripMotionTest, HoverAndSelectionMoveOnTheFrameClockAndStopAtRest) {
+  setAnimations(true);
+  open(2);
+  auto& pill = pillAt(0);
+  const auto& look = light;
+  ASSERT_FALSE(pill.isSelected());
+  EXPECT_FALSE(pill.isAnimating()) << "at rest, no frames are asked for";
+
+  pill.setHovering(true);
+  EXPECT_TRUE(pill.isAnimating());
+  auto start = TabPillLook::make(look, false, false);
+  start.zIndex = 1;  // drawn as the hovered pill from the start
+  EXPECT_EQ(pill.look(), start) << "it starts where it was";
+  EXPECT_TRUE(pill.showsCloseButton());
+  EXPECT_EQ(pill.closeButton().get_opacity(), 0.0) << "the close button fades in from nothing";
+  ASSERT_TRUE(restsSoon(pill));
+  EXPECT_EQ(pill.look(), TabPillLook::make(look, false, true));
+  EXPECT_EQ(pill.closeButton().get_opacity(), 1.0);
+
+  state->selectedTabID.set(state->tabs.get()[0]->id());
+  EXPECT_TRUE(pill.isAnimating());
+  EXPECT_EQ(pill.look().glowOpacity, 0.0);
+  ASSERT_TRUE(restsSoon(pill));
+  ASSERT_TRUE(restsSoon(pillAt(1)));
+  EXPECT_EQ(pill.look(), TabPillLook::make(look, true, true));
+  EXPECT_EQ(pillAt(1).look(), TabPillLook::make(look, false, false));
+
+  // Leaving a pill that is not selected: its close button stays while it fades, but takes no clicks.
+  pillAt(1).setHovering(true);
+  ASSERT_TRUE(restsSoon(pillAt(1)));
+  pillAt(1).setHovering(false);
+  EXPECT_TRUE(pillAt(1).closeButton().get_visible());
+  EXPECT_FALSE(pillAt(1).closeButton().get_can_target());
+  ASSERT_TRUE(restsSoon(pillAt(1)));
+  EXPECT_FALSE(pillAt(1).closeButton().get_visible());
+
+  // Once at rest nothing asks for frames: no pill and not the row keeps a tick callback.
+  testing::pumpMainLoop();
+  for (auto* p : strip->pills()) EXPECT_FALSE(p->isAnimating());
+  EXPECT_FALSE(strip->row().isAnimating());
+}
+
+TEST_F(TabStripMotionTest, WithAnimationsOffEveryChangeIsAtOnce) {
+  setAnimations(false);
+  open(2);
+  auto& pill = pillAt(0);
+  pill.setHovering(true);
+  EXPECT_FALSE(pill.isAnimating());
+  EXPECT_EQ(pill.look(), TabPillLook::make(light, false, true));
+  EXPECT_EQ(pill.closeButton().get_opacity(), 1.0);
+  addTab("Third");
+  testing::pumpFrames(*window, 2);
+  EXPECT_FALSE(strip->row().isAnimating());
+  EXPECT_EQ(strip->pills().back()->get_opacity(), 1.0);
+  state->requestCloseTab(state->tabs.get()[0]->id());
+  EXPECT_EQ(strip->row().leavingCount(), 0u) << "a closed pill goes at once";
+  EXPECT_EQ(strip->pills().size(), 2u);
+}
+
+TEST_F(TabStripMotionTest, ANewPillFadesInAndAClosedOneFadesOutBeforeItGoes) {
+  setAnimations(true);
+  open(2);
+  std::vector<double> entering;
+  addTab("Third");
+  auto* added = strip->pills().back();
+  ASSERT_EQ(strip->pills().size(), 3u);
+  auto enteringConnection = added->property_opacity().signal_changed().connect(
+      [&] { entering.push_back(added->get_opacity()); });
+  settle();
+  enteringConnection.disconnect();
+  ASSERT_FALSE(entering.empty());
+  EXPECT_EQ(entering.front(), 0.0) << "it starts unseen";
+  EXPECT_EQ(entering.back(), 1.0);
+  EXPECT_TRUE(std::is_sorted(entering.begin(), entering.end()));
+  EXPECT_EQ(added->get_width(), 240);
+
+  auto* closing = strip->pill(state->tabs.get()[0]->id());
+  std::vector<double> leaving;
+  auto leavingConnection = closing->property_opacity().signal_changed().connect(
+      [&] { leaving.push_back(closing->get_opacity()); });
+  state->requestCloseTab(state->tabs.get()[0]->id());
+  EXPECT_EQ(strip->pills().size(), 2u) << "a closing pill is no longer one of the strip's";
+  EXPECT_EQ(strip->row().leavingCount(), 1u) << "but it is still drawn";
+  EXPECT_FALSE(closing->get_can_target());
+  ASSERT_TRUE(testing::pumpUntil([&] { return strip->row().leavingCount() == 0; }, 15000));
+  leavingConnection.disconnect();
+  ASSERT_FALSE(leaving.empty());
+  EXPECT_EQ(leaving.back(), 0.0);
+  settle();
+}
+
+TEST_F(TabStripMotionTest, ScreenshotsOfOneThreeAndTwelveTabsShowShadowsBelowTheStrip) {
+  setAnimations(false);
+  const bool darkBefore = settings->property_gtk_application_prefer_dark_theme().get_value();
+  for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+    // The desktop's theme follows the committed mode, as the program sets it: the title bar behind the strip too.
+    settings->property_gtk_application_prefer_dark_theme() = scheme == ColorScheme::dark;
+    for (const int tabs : {1, 3, 12}) {
+      const std::string name = "tab-strip-" + std::to_string(tabs) + "-tabs-" +
+                               (scheme == ColorScheme::dark ? "dark" : "light") + ".png";
+      SCOPED_TRACE(name);
+      open(tabs, scheme);
+      if (tabs > 1) pillAt(0).setHovering(true);
+      testing::pumpFrames(*window, 2);
+      // The window's background under the strip, as a title bar's would be.
+      const testing::WidgetImage image(*window);
+      ASSERT_TRUE(image.savePng(screenshotPath(name)));
+
+      // Just below the strip, under the selected pill, its shadow still shows; beside the row, nothing does.
+      // (The window's image starts at the origin of its own bounds: its decorations' shadow reaches outside.)
+      const auto origin = testing::boundsIn(*window, *window);
+      const auto stripBounds = testing::boundsIn(*strip, *window);
+      const auto pillBounds = testing::boundsIn(selectedPill(), *window);
+      const int below = stripBounds.get_y() + stripBounds.get_height() + 1 - origin.get_y();
+      const auto shadow = image.pixel(pillBounds.get_x() + pillBounds.get_width() / 2 - origin.get_x(), below);
+      const auto clear = image.pixel(stripBounds.get_x() + stripBounds.get_width() + 10 - origin.get_x(), below);
+      EXPECT_NE(std::tie(shadow.r, shadow.g, shadow.b, shadow.a), std::tie(clear.r, clear.g, clear.b, clear.a))
+          << "shadow clipped at the strip's edge";
+      window->unset_child();
+    }
+  }
+  settings->property_gtk_application_prefer_dark_theme() = darkBefore;
+}
+
+}  // namespace
+}  // namespace tamberlyne::chrome::gtk
