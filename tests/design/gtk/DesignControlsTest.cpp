@@ -349,5 +349,37 @@ TEST_F(DesignControlsTest, SystemModeFollowsTheDesktopSchemeAndStockVariant) {
   EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
 }
 
+// Without a settings portal the desktop switches its colour scheme by switching the GTK theme (XSettings).
+TEST_F(DesignControlsTest, SystemModeFollowsALiveThemeChangeWhereThereIsNoPortal) {
+  auto settings = Gtk::Settings::get_default();
+  const Glib::ustring desktopTheme = settings->property_gtk_theme_name().get_value();
+  settings->property_gtk_theme_name() = "Adwaita";
+  GtkAppearanceHost host;
+  ASSERT_FALSE(host.portalColorScheme().has_value()) << "the test bus has no settings portal";
+  auto tm = themeManager("system", &host);
+  tm->applyAppearanceToAllWindows(tm->mode.get());
+  int changes = 0;
+  tm->appearanceChanged().connect([&] { ++changes; });
+
+  settings->property_gtk_theme_name() = "Adwaita-dark";
+  EXPECT_EQ(host.systemColorScheme(), ColorScheme::dark);
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::dark);
+  EXPECT_TRUE(settings->property_gtk_application_prefer_dark_theme().get_value());
+  EXPECT_EQ(changes, 1);
+  settings->property_gtk_theme_name() = "HighContrast";  // any theme not named "…-dark" reads as light
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::light);
+  EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
+  settings->property_gtk_theme_name() = "Adwaita";
+  EXPECT_EQ(changes, 2) << "light to light changes nothing";
+
+  host.takePortalValue(0);  // once a portal answers, it speaks for the desktop
+  settings->property_gtk_theme_name() = "Adwaita-dark";
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::light);
+  EXPECT_EQ(changes, 2);
+  settings->property_gtk_theme_name() = desktopTheme;
+  tm->commitMode(AppearanceMode::light);
+}
+
 }  // namespace
 }  // namespace tamberlyne::design::gtk
