@@ -278,6 +278,58 @@ TEST_F(DesignControlsTest, IconTileAndLogoMark) {
   }
 }
 
+// The wordmark's lines carry their letter tracking, and a line offered less than its width shrinks (down to 0.85)
+// before it ends with an ellipsis.
+TEST_F(DesignControlsTest, LogoMarkLinesAreTrackedAndShrinkBeforeTheyEllipsize) {
+  const struct {
+    const char* text;
+    const char* cssClass;
+    double tracking;
+  } lines[] = {{"TAMBERLYNE", "tb-logo-title", TamberlyneLogoMark::kTitleTracking},
+               {"PROXY BROWSER", "tb-logo-subtitle", TamberlyneLogoMark::kSubtitleTracking}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.text);
+    auto naturalWidth = [](Gtk::Widget& widget) {
+      int minimum = 0, natural = 0, b1 = -1, b2 = -1;
+      widget.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, b1, b2);
+      return natural;
+    };
+    TamberlyneLogoMark::Line probe(line.text, line.tracking);
+    Gtk::Label plain(line.text);
+    probe.label().add_css_class(line.cssClass);
+    plain.add_css_class(line.cssClass);
+    const int natural = naturalWidth(probe);
+    const double letters = g_utf8_strlen(line.text, -1);
+    EXPECT_NEAR(naturalWidth(probe.label()) - naturalWidth(plain), line.tracking * letters, 1.5)
+        << "the tracking widens the line";
+
+    const struct {
+      int width;
+      double scale;
+      bool ellipsized;
+    } offers[] = {{natural + 40, 1.0, false},
+                  {static_cast<int>(natural * 0.92), 0.92, false},
+                  {static_cast<int>(natural * 0.6), TamberlyneLogoMark::kMinimumScale, true}};
+    for (const auto& offer : offers) {
+      SCOPED_TRACE("offered " + std::to_string(offer.width) + " of " + std::to_string(natural));
+      Gtk::Window window;
+      window.set_decorated(false);
+      window.set_default_size(offer.width, -1);
+      auto* shown = Gtk::make_managed<TamberlyneLogoMark::Line>(line.text, line.tracking);
+      shown->label().add_css_class(line.cssClass);
+      window.set_child(*shown);
+      window.present();
+      ASSERT_TRUE(testing::pumpUntil([&] { return shown->get_mapped(); }));
+      testing::pumpFrames(window, 1);
+      EXPECT_EQ(window.get_width(), offer.width);
+      EXPECT_NEAR(shown->scale(), offer.scale, 0.01);
+      EXPECT_EQ(shown->label().get_layout()->is_ellipsized(), offer.ellipsized);
+      EXPECT_LE(shown->label().get_width() * shown->scale(), offer.width + 0.5) << "drawn within the line";
+      window.destroy();
+    }
+  }
+}
+
 // The spinner turns only while it is spinning and on screen, a twelfth of a turn per step.
 TEST_F(DesignControlsTest, SpinnerTurnsInStepsOnlyWhileSpinningAndOnScreen) {
   auto* spinner = Gtk::make_managed<TamberlyneSpinner>();
