@@ -115,7 +115,8 @@ void TamberlyneWindowController::centreNow() {
 
 void TamberlyneWindowController::centre(int width, int height) {
   auto surface = window_->get_surface();
-  if (!surface) return;
+  // A maximized or full-screen window stays where the desktop put it.
+  if (!surface || window_->is_maximized() || window_->is_fullscreen()) return;
   auto monitor = window_->get_display()->get_monitor_at_surface(surface);
   if (!monitor) return;
   const GdkRectangle area = monitorWorkArea(monitor->gobj());
