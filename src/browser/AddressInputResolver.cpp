@@ -19,10 +19,10 @@ std::optional<Url> resolveAddressInput(std::string_view text) {
   if (trimmed.empty()) return std::nullopt;
   if (trimmed == "about:blank") return Url::parse(trimmed);
   if (trimmed.find("://") != std::string::npos) {
-    if (auto url = Url::parse(trimmed)) return url;
+    if (auto url = Url::parseTypedAddress(trimmed)) return url;
   }
   if (trimmed.find('.') != std::string::npos && trimmed.find(' ') == std::string::npos) {
-    if (auto url = Url::parse("https://" + trimmed)) return url;
+    if (auto url = Url::parseTypedAddress("https://" + trimmed)) return url;
   }
   return Url::parse("https://" + std::string(kWebSearchHost) + "/search?q=" + percentEncodeForQuery(trimmed));
 }

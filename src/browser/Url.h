@@ -14,6 +14,10 @@ class Url {
   // An address as the web engine reports it. The engine leaves some characters unencoded that a URI may not hold
   // ("|", "^", "{", "}", "`" and the like); they are percent-encoded first, so the page's address is never lost.
   static std::optional<Url> parseEngineAddress(std::string_view text);
+  // An address as a person types it, "<scheme>://…": a host name with letters outside ASCII is written in its ASCII
+  // (IDNA) form, and characters a URI cannot hold (spaces, non-ASCII) are percent-encoded after the host. None when
+  // the scheme or the host is no valid one (a host with a space, a tab or bytes that are no UTF-8).
+  static std::optional<Url> parseTypedAddress(std::string_view text);
 
   const std::string& absoluteString() const { return text_; }
   const std::string& scheme() const { return scheme_; }  // lower-case

@@ -3,10 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "core/Logger.h"
 #include "core/Paths.h"
@@ -68,7 +74,12 @@ void onFatalSignal(int signal) {
     for (const char* p = gFatalDirectory.data(); *p && len < 4096; ++p) path[len++] = *p;
     const char* name = "/fatal-";
     for (const char* p = name; *p; ++p) path[len++] = *p;
-    appendDecimal(path, len, sizeof path, static_cast<unsigned long long>(::time(nullptr)));
+    // Milliseconds, as the non-fatal reports are named, so that all reports sort by age.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    appendDecimal(path, len, sizeof path,
+                  static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
+                      static_cast<unsigned long long>(now.tv_nsec / 1000000));
     path[len++] = '-';
     appendDecimal(path, len, sizeof path, static_cast<unsigned long long>(signal));
     for (const char* p = ".json"; *p; ++p) path[len++] = *p;
@@ -82,6 +93,30 @@ void onFatalSignal(int signal) {
   }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+}
+
+// A report's place in time from its name, "<kind>-<milliseconds>-<number>.json"; none for files that are no report.
+std::optional<std::tuple<unsigned long long, unsigned long long, std::string>> reportAge(const std::string& name) {
+  std::string_view rest = name;
+  if (rest.starts_with("nonfatal-")) rest.remove_prefix(9);
+  else if (rest.starts_with("fatal-")) rest.remove_prefix(6);
+  else return std::nullopt;
+  if (!rest.ends_with(".json")) return std::nullopt;
+  rest.remove_suffix(5);
+  const auto dash = rest.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<unsigned long long> {
+    if (digits.empty() || digits.size() > 19 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        })) {
+      return std::nullopt;
+    }
+    return std::stoull(std::string(digits));
+  };
+  const auto stamp = number(rest.substr(0, dash));
+  const auto sequence = number(rest.substr(dash + 1));
+  if (!stamp || !sequence) return std::nullopt;
+  return std::make_tuple(*stamp, *sequence, name);
 }
 
 }  // namespace
@@ -150,6 +185,21 @@ void LocalCrashReporter::record(const NonFatalError& error) {
   if (!writeFileAtomically(file, render(report), &problem)) {
     TB_LOG_ERROR("CrashReporter: cannot write a report (" + problem + ")");
   }
+  removeOldReports();
+}
+
+void LocalCrashReporter::removeOldReports() const {
+  std::vector<std::tuple<unsigned long long, unsigned long long, std::string>> reports;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(directory_, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    if (auto age = reportAge(entry.path().filename().string())) reports.push_back(std::move(*age));
+  }
+  if (reports.size() <= kMaxReports) return;
+  std::sort(reports.begin(), reports.end());
+  for (std::size_t i = 0; i + kMaxReports < reports.size(); ++i) {
+    std::filesystem::remove(directory_ / std::get<2>(reports[i]), ec);
+  }
 }
 
 void LocalCrashReporter::installFatalSignalHandler() {
@@ -160,6 +210,7 @@ void LocalCrashReporter::installFatalSignalHandler() {
     std::memset(gFatalDirectory.data(), 0, gFatalDirectory.size());
     std::memcpy(gFatalDirectory.data(), dir.data(), std::min(dir.size(), gFatalDirectory.size() - 1));
     refreshFatalSnapshot();
+    removeOldReports();
   }
   for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
     struct sigaction action {};

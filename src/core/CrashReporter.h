@@ -34,10 +34,12 @@ class CrashReporter {
 
 // Our own crash reporter: custom keys, user identifier and a bounded breadcrumb ring kept in memory; non-fatal
 // reports written as JSON files under crash/ in the state folder while collection is on; a fatal-signal handler
-// that writes the crashing run's breadcrumbs and keys before the process dies.
+// that writes the crashing run's breadcrumbs and keys before the process dies. The folder keeps only the newest
+// kMaxReports reports, so a fault repeated in a loop (or a crash at every start) cannot fill the disk.
 class LocalCrashReporter final : public CrashReporter {
  public:
   static constexpr std::size_t kMaxBreadcrumbs = 64;
+  static constexpr std::size_t kMaxReports = 100;
 
   explicit LocalCrashReporter(std::filesystem::path directory);
   ~LocalCrashReporter() override;
@@ -48,7 +50,8 @@ class LocalCrashReporter final : public CrashReporter {
   void log(const std::string& breadcrumb) override;
   void record(const NonFatalError& error) override;
 
-  // Installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT that write crash/fatal-<time>.json.
+  // Installs handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT that write crash/fatal-<ms>-<signal>.json,
+  // after removing the reports beyond the newest kMaxReports (the handler itself cannot).
   void installFatalSignalHandler();
 
   nlohmann::ordered_json snapshot() const;  // keys, user identifier, breadcrumbs
@@ -57,6 +60,7 @@ class LocalCrashReporter final : public CrashReporter {
  private:
   void refreshFatalSnapshot();  // re-renders the text the signal handler writes; mutex held
   nlohmann::ordered_json snapshotLocked() const;
+  void removeOldReports() const;  // mutex held
 
   mutable std::mutex mutex_;
   std::filesystem::path directory_;

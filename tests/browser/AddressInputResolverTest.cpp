@@ -31,6 +31,16 @@ TEST(AddressInputResolver, ResolvesTypedText) {
       {"a\tb.c", kSearch + "a%09b.c"},  // a tab is no space, but "https://a\tb.c" does not parse
       {"weather", kSearch + "weather"},
       {"caf\xE9 menu", kSearch + "caf%E9%20menu"},  // bytes that are no UTF-8 still make a search
+      // Addresses as typed: an international host in its ASCII form, characters a URI cannot hold percent-encoded.
+      {"münchen.de", "https://xn--mnchen-3ya.de"},
+      {"https://example.org/a b", "https://example.org/a%20b"},
+      {"https://münchen.de/straße?q=ä b#ü", "https://xn--mnchen-3ya.de/stra%C3%9Fe?q=%C3%A4%20b#%C3%BC"},
+      {"user@bücher.example:8080/a|b", "https://user@xn--bcher-kva.example:8080/a%7Cb"},
+      {"http://[::1]:8080/a b", "http://[::1]:8080/a%20b"},
+      {"https://example.org/100%", "https://example.org/100%25"},
+      {"caf\xE9.example", kSearch + "caf%E9.example"},  // a host that is no UTF-8 is no address
+      {"https://exa mple.org", kSearch + "https://exa%20mple.org"},  // a space in the host is no address
+      {"what is https://example.org", kSearch + "what%20is%20https://example.org"},
   };
   for (const auto& c : cases) {
     auto url = resolveAddressInput(c.input);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "BundleInfo.h"
@@ -123,6 +124,63 @@ TEST(LocalCrashReporter, BreadcrumbsFromSeveralThreadsAreAllTaken) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(reporter.snapshot()["breadcrumbs"].size(), LocalCrashReporter::kMaxBreadcrumbs);
+}
+
+std::set<std::string> descriptionsIn(const std::vector<fs::path>& files) {
+  std::set<std::string> out;
+  for (const auto& file : files) out.insert(nlohmann::json::parse(*readFile(file))["error"]["description"]);
+  return out;
+}
+
+// A fault repeated in a loop leaves only the newest reports behind.
+TEST(LocalCrashReporter, KeepsOnlyTheNewestNonFatalReports) {
+  testing::TempDir dir;
+  LocalCrashReporter reporter(dir.path() / "crash");
+  reporter.setCollectionEnabled(true);
+  const std::size_t total = LocalCrashReporter::kMaxReports + 50;
+  for (std::size_t i = 0; i < total; ++i) reporter.record({"Tamberlyne.Fault", 1, "fault " + std::to_string(i), {}});
+
+  const auto files = filesStartingWith(reporter.directory(), "nonfatal-");
+  ASSERT_EQ(files.size(), LocalCrashReporter::kMaxReports);
+  std::set<std::string> expected;
+  for (std::size_t i = total - LocalCrashReporter::kMaxReports; i < total; ++i) expected.insert("fault " + std::to_string(i));
+  EXPECT_EQ(descriptionsIn(files), expected);
+}
+
+// A program that crashes at every start writes one fatal report per run; the next start (which installs the
+// handler) and every later report trim the folder to the newest reports, whatever their kind. Other files stay.
+TEST(LocalCrashReporter, KeepsOnlyTheNewestReportsAcrossCrashingRuns) {
+  testing::TempDir dir;
+  const auto crashDir = dir.path() / "crash";
+  fs::create_directories(crashDir);
+  const std::size_t earlierRuns = LocalCrashReporter::kMaxReports + 30;
+  auto fatalName = [](std::size_t run) { return "fatal-" + std::to_string(1000 + run) + "-11.json"; };
+  for (std::size_t run = 0; run < earlierRuns; ++run) writeFileAtomically(crashDir / fatalName(run), "{}\n");
+  writeFileAtomically(crashDir / "notes.txt", "kept\n");
+
+  const pid_t child = ::fork();  // installing the handler changes the whole process
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    LocalCrashReporter reporter(crashDir);
+    reporter.installFatalSignalHandler();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  auto fatal = filesStartingWith(crashDir, "fatal-");
+  EXPECT_EQ(fatal.size(), LocalCrashReporter::kMaxReports);
+  EXPECT_FALSE(fs::exists(crashDir / fatalName(29)));
+  EXPECT_TRUE(fs::exists(crashDir / fatalName(30)));
+  EXPECT_TRUE(fs::exists(crashDir / "notes.txt"));
+
+  LocalCrashReporter reporter(crashDir);
+  reporter.setCollectionEnabled(true);
+  reporter.record({"Tamberlyne.Fault", 1, "after the crashes", {}});
+  EXPECT_EQ(filesStartingWith(crashDir, "fatal-").size(), LocalCrashReporter::kMaxReports - 1);
+  EXPECT_FALSE(fs::exists(crashDir / fatalName(30))) << "the oldest report goes first";
+  EXPECT_EQ(descriptionsIn(filesStartingWith(crashDir, "nonfatal-")), std::set<std::string>{"after the crashes"});
+  EXPECT_TRUE(fs::exists(crashDir / "notes.txt"));
 }
 
 struct FatalCase {

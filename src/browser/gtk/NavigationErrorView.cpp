@@ -8,6 +8,7 @@ namespace tamberlyne::browser::gtk {
 namespace {
 
 constexpr int kMaxBlockWidth = 520;
+constexpr int kBlockPadding = 28;
 
 void styleText(Gtk::Label& label, design::TypographyRole role, const char* colourClass) {
   label.add_css_class(design::StyleSheet::fontClass(role));
@@ -25,7 +26,8 @@ void styleText(Gtk::Label& label, design::TypographyRole role, const char* colou
 NavigationErrorView::NavigationErrorView(std::function<void()> onRetry)
     : Gtk::Box(Gtk::Orientation::VERTICAL),
       retry_("Try Again", design::TamberlyneButtonStyle::ButtonType::primaryLarge, design::CustomWidth::fixed(160), 38,
-             false, std::move(onRetry)) {
+             false, std::move(onRetry)),
+      frame_(kMaxBlockWidth + 2 * kBlockPadding) {
   add_css_class("tb-error-page");
   add_css_class("tb-window-gradient");
   set_hexpand(true);
@@ -33,13 +35,14 @@ NavigationErrorView::NavigationErrorView(std::function<void()> onRetry)
   set_can_target(true);
   gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Error page", -1);
 
-  block_.set_halign(Gtk::Align::CENTER);
-  block_.set_valign(Gtk::Align::CENTER);
-  block_.set_vexpand(true);
-  block_.set_size_request(-1, -1);
+  // The block is 520 wide at most (the padding comes on top) and narrows with the page, its texts wrapping.
+  frame_.set_halign(Gtk::Align::CENTER);
+  frame_.set_valign(Gtk::Align::CENTER);
+  frame_.set_vexpand(true);
+  frame_.setChild(block_);
   for (auto margin : {&Gtk::Widget::set_margin_top, &Gtk::Widget::set_margin_bottom, &Gtk::Widget::set_margin_start,
                       &Gtk::Widget::set_margin_end})
-    (block_.*margin)(28);
+    (block_.*margin)(kBlockPadding);
 
   icon_.set_pixel_size(44);
   icon_.set_halign(Gtk::Align::START);
@@ -47,6 +50,9 @@ NavigationErrorView::NavigationErrorView(std::function<void()> onRetry)
   gtk_accessible_update_state(GTK_ACCESSIBLE(icon_.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 
   styleText(title_, design::TypographyRole::title1, "tb-text-primary");
+  // The headline is the page's heading for assistive technologies (before the label is realized: the role is fixed
+  // from then on).
+  g_object_set(title_.gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_HEADING, nullptr);
   styleText(message_, design::TypographyRole::textBody1, "tb-text-secondary");
   styleText(suggestion_, design::TypographyRole::textBody1, "tb-text-secondary");
   styleText(diagnostic_, design::TypographyRole::textCaption, "tb-text-secondary");
@@ -56,14 +62,12 @@ NavigationErrorView::NavigationErrorView(std::function<void()> onRetry)
   texts_.append(message_);
   texts_.append(suggestion_);
   texts_.append(diagnostic_);
-  // The block never grows wider than 520 (the margins come on top).
-  texts_.set_size_request(kMaxBlockWidth, -1);
 
   retry_.set_halign(Gtk::Align::START);
   block_.append(icon_);
   block_.append(texts_);
   block_.append(retry_);
-  append(block_);
+  append(frame_);
 }
 
 void NavigationErrorView::setPresentation(const NavigationErrorPresentation& presentation) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "browser/NavigationErrorPresentation.h"
+#include "design/gtk/MaxWidthFrame.h"
 #include "design/gtk/TamberlyneAppButton.h"
 
 namespace tamberlyne::browser::gtk {
@@ -33,6 +34,7 @@ class NavigationErrorView : public Gtk::Box {
   Gtk::Label suggestion_;
   Gtk::Label diagnostic_;
   design::gtk::TamberlyneAppButton retry_;
+  design::gtk::MaxWidthFrame frame_;  // holds block_: goes first, while the block is still there
 };
 
 }  // namespace tamberlyne::browser::gtk

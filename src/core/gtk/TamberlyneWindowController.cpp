@@ -1,9 +1,12 @@
 #include "core/gtk/TamberlyneWindowController.h"
 
 #include <cmath>
+#include <set>
+#include <utility>
 #include <sstream>
 
 #include "core/Logger.h"
+#include "core/gtk/ScreenPlacement.h"
 
 namespace tamberlyne::core::gtk {
 namespace {
@@ -15,12 +18,31 @@ std::string decimal(double value) {
   return out.str();
 }
 
+// The class that gives a window corners of `radius`, its style installed on the display once per radius. A window's
+// own outline is rounded where the desktop composites windows (its shadow follows the corners); the content is
+// clipped to the corners everywhere. Maximized, tiled and full-screen windows keep square corners.
+std::string cornerClass(const Glib::RefPtr<Gdk::Display>& display, int radius) {
+  const std::string name = "tb-corners-" + std::to_string(radius);
+  static std::set<std::pair<GdkDisplay*, int>> installed;
+  if (display && installed.emplace(display->gobj(), radius).second) {
+    const std::string r = std::to_string(radius) + "px";
+    const std::string free = "window." + name + ":not(.maximized):not(.fullscreen):not(.tiled)";
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data(free + ".csd:not(.solid-csd) { border-radius: " + r + "; }\n" +
+                             free + " > .tb-window-content { border-radius: 0 0 " + r + " " + r + "; }\n" +
+                             free + " > .tb-window-content.tb-chromeless { border-radius: " + r + "; }\n");
+    Gtk::StyleContext::add_provider_for_display(display, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  return name;
+}
+
 }  // namespace
 
 TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, int width, int height, bool resizable,
                                                        double cornerRadius)
     : window_(std::make_unique<Gtk::ApplicationWindow>()),
       headerBar_(Gtk::make_managed<Gtk::HeaderBar>()),
+      content_(Gtk::make_managed<Gtk::Box>()),
       resizable_(resizable), cornerRadius_(cornerRadius) {
   window_->set_title("");
   window_->set_hide_on_close(true);
@@ -30,7 +52,23 @@ TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, in
   headerBar_->add_css_class("flat");
   window_->set_titlebar(*headerBar_);
   window_->add_css_class("tb-window");
-  window_->set_child(rootView);
+  window_->add_css_class(cornerClass(window_->get_display(), static_cast<int>(std::lround(cornerRadius))));
+  content_->add_css_class("tb-window-content");
+  content_->set_overflow(Gtk::Overflow::HIDDEN);  // clips to the rounded corners
+  rootView.set_hexpand(true);
+  rootView.set_vexpand(true);
+  content_->append(rootView);
+  window_->set_child(*content_);
+  window_->signal_realize().connect([this] {
+    surfaceLayout_ = window_->get_surface()->signal_layout().connect([this](int, int) {
+      if (!std::exchange(centrePending_, false)) return;
+      // After the toolkit has finished placing the resized window in this frame.
+      pendingCentre_ = Glib::signal_idle().connect([this] {
+        centreNow();
+        return false;
+      });
+    });
+  });
   window_->set_default_size(width, height);
   window_->set_resizable(resizable);
   if (!resizable) rootView.set_size_request(width, height);
@@ -38,6 +76,7 @@ TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, in
 }
 
 TamberlyneWindowController::~TamberlyneWindowController() {
+  surfaceLayout_.disconnect();
   if (window_) window_->destroy();
 }
 
@@ -48,7 +87,14 @@ void TamberlyneWindowController::show() {
       gtkApp->add_window(*window_);
     }
   }
+  const bool wasShown = window_->get_mapped();
   window_->present();
+  // A window that appears is centred once the desktop has given it its size.
+  if (wasShown) {
+    centreNow();
+  } else {
+    centrePending_ = true;
+  }
   if (resizable_ && !window_->is_maximized()) window_->maximize();
   // No view, and in particular no text field, starts focused.
   // Bound to the window (trackable), so a window destroyed before the idle runs is not touched.
@@ -59,6 +105,25 @@ void TamberlyneWindowController::show() {
 void TamberlyneWindowController::close() {
   if (window_) window_->close();
   TB_LOG_INFO("Window closed");
+}
+
+void TamberlyneWindowController::centreNow() {
+  if (auto surface = window_->get_surface(); surface && surface->get_mapped()) {
+    centre(surface->get_width(), surface->get_height());
+  }
+}
+
+void TamberlyneWindowController::centre(int width, int height) {
+  auto surface = window_->get_surface();
+  // A maximized or full-screen window stays where the desktop put it.
+  if (!surface || window_->is_maximized() || window_->is_fullscreen()) return;
+  auto monitor = window_->get_display()->get_monitor_at_surface(surface);
+  if (!monitor) return;
+  const GdkRectangle area = monitorWorkArea(monitor->gobj());
+  // Horizontally in the middle, vertically with a third of the free space above and two thirds below.
+  const int x = area.x + std::max(0, (area.width - width) / 2);
+  const int y = area.y + std::max(0, (area.height - height) / 3);
+  moveWindow(GTK_WINDOW(window_->gobj()), x, y);
 }
 
 double TamberlyneWindowController::titlebarHeight() const {
@@ -73,9 +138,19 @@ void TamberlyneWindowController::applyContentSize(double width, double height) {
   const double w = std::isnan(width) ? 200 : std::max(width, 200.0);
   double h = std::isnan(height) ? 120 : height + titlebarHeight();
   if (std::isnan(h) || h < 120) h = 120;
+  int oldWidth = 0, oldHeight = 0;
+  window_->get_default_size(oldWidth, oldHeight);
   window_->set_default_size(static_cast<int>(w), static_cast<int>(h));
   if (!resizable_) {
-    if (auto* child = window_->get_child()) child->set_size_request(static_cast<int>(w), static_cast<int>(h - titlebarHeight()));
+    if (auto* child = content_->get_first_child()) {
+      child->set_size_request(static_cast<int>(w), static_cast<int>(h - titlebarHeight()));
+    }
+  }
+  // Centred at the new size: when the desktop has resized the window, or now when the size stays.
+  if (oldWidth != static_cast<int>(w) || oldHeight != static_cast<int>(h)) {
+    centrePending_ = true;
+  } else {
+    centreNow();
   }
   TB_LOG_DEBUG("TamberlyneWindowController content size → " + decimal(w) + "x" + decimal(h));
 }
@@ -88,15 +163,13 @@ void TamberlyneWindowController::fitContentHeight(double height) {
   if (auto display = window_->get_display()) {
     if (auto surface = window_->get_surface()) {
       if (auto monitor = display->get_monitor_at_surface(surface)) {
-        Gdk::Rectangle area;
-        monitor->get_geometry(area);
-        newHeight = std::min(newHeight, static_cast<double>(area.get_height()));
+        newHeight = std::min(newHeight, static_cast<double>(monitorWorkArea(monitor->gobj()).height));
       }
     }
   }
   if (std::abs(newHeight - currentHeight) < 1) return;
   if (!resizable_) {
-    if (auto* child = window_->get_child()) {
+    if (auto* child = content_->get_first_child()) {
       child->set_size_request(currentWidth, static_cast<int>(newHeight - titlebarHeight()));
     }
   }
@@ -108,6 +181,11 @@ void TamberlyneWindowController::setChromeless(bool chromeless) {
   if (!window_) return;
   headerBar_->set_visible(!chromeless);
   window_->set_decorated(!chromeless);
+  if (chromeless) {
+    content_->add_css_class("tb-chromeless");
+  } else {
+    content_->remove_css_class("tb-chromeless");
+  }
 }
 
 }  // namespace tamberlyne::core::gtk

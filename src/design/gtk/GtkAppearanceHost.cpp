@@ -13,16 +13,13 @@ constexpr const char* kColorSchemeKey = "color-scheme";
 
 // The portal wraps the value in one or two variants depending on its version.
 std::optional<std::uint32_t> colorSchemeValue(GVariant* value) {
-  GVariant* current = g_variant_ref(value);
+  g_autoptr(GVariant) current = g_variant_ref(value);
   while (g_variant_is_of_type(current, G_VARIANT_TYPE_VARIANT)) {
-    GVariant* inner = g_variant_get_variant(current);
-    g_variant_unref(current);
-    current = inner;
+    g_autoptr(GVariant) outer = g_steal_pointer(&current);
+    current = g_variant_get_variant(outer);
   }
-  std::optional<std::uint32_t> result;
-  if (g_variant_is_of_type(current, G_VARIANT_TYPE_UINT32)) result = g_variant_get_uint32(current);
-  g_variant_unref(current);
-  return result;
+  if (!g_variant_is_of_type(current, G_VARIANT_TYPE_UINT32)) return std::nullopt;
+  return g_variant_get_uint32(current);
 }
 
 ColorScheme schemeFromThemeName() {
@@ -44,6 +41,10 @@ struct GtkAppearanceHost::Portal {
 
 GtkAppearanceHost::GtkAppearanceHost() : portal_(std::make_shared<Portal>()), themeNameScheme_(schemeFromThemeName()) {
   portal_->owner = this;
+  // Where there is no portal, the desktop announces a new colour scheme by switching the theme (XSettings).
+  if (const auto settings = Gtk::Settings::get_default()) {
+    themeNameWatch_ = settings->property_gtk_theme_name().signal_changed().connect([this] { takeThemeName(); });
+  }
   std::weak_ptr<Portal> weak = portal_;
   Gio::DBus::Proxy::create_for_bus(
       Gio::DBus::BusType::SESSION, kPortalName, kPortalPath, kSettingsInterface,
@@ -107,6 +108,14 @@ void GtkAppearanceHost::takePortalValue(std::uint32_t colorScheme) {
   const bool changed = systemColorScheme() != scheme;
   portal_->scheme = scheme;
   if (!changed) return;
+  refreshStockVariant();
+  systemColorSchemeChanged_.emit();
+}
+
+void GtkAppearanceHost::takeThemeName() {
+  const ColorScheme before = systemColorScheme();
+  themeNameScheme_ = schemeFromThemeName();
+  if (systemColorScheme() == before) return;  // unchanged, or the portal speaks for the desktop
   refreshStockVariant();
   systemColorSchemeChanged_.emit();
 }

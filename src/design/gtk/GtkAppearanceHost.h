@@ -4,15 +4,17 @@
 #include <memory>
 #include <optional>
 
+#include "core/ScopedConnection.h"
 #include "design/AppearanceHost.h"
 
 namespace tamberlyne::design::gtk {
 
 // The desktop side of appearance. The desktop's colour scheme comes from the settings portal
 // (org.freedesktop.appearance color-scheme, read asynchronously and followed through SettingChanged) and, until the
-// portal answers or where there is none, from the GTK theme name the desktop configured ("…-dark"). Anything
-// unreadable counts as light, and nothing here ever waits on the bus. Applying a mode sets the process-wide dark
-// variant of stock widgets (GTK has no per-window variant): light off, dark on, system as the desktop says.
+// portal answers or where there is none, from the GTK theme name the desktop configured ("…-dark"), followed live
+// through the toolkit's settings. Anything unreadable counts as light, and nothing here ever waits on the bus.
+// Applying a mode sets the process-wide dark variant of stock widgets (GTK has no per-window variant): light off,
+// dark on, system as the desktop says.
 class GtkAppearanceHost final : public AppearanceHost {
  public:
   GtkAppearanceHost();
@@ -29,10 +31,12 @@ class GtkAppearanceHost final : public AppearanceHost {
  private:
   struct Portal;
   void refreshStockVariant();
+  void takeThemeName();
 
   std::shared_ptr<Portal> portal_;
   ColorScheme themeNameScheme_ = ColorScheme::light;
   std::optional<AppearanceMode> appliedMode_;
+  core::ScopedConnection themeNameWatch_;
 };
 
 }  // namespace tamberlyne::design::gtk

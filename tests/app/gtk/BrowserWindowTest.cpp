@@ -50,10 +50,24 @@ TEST_F(BrowserWindowTest, ReturnLoadsTheAddressAndARefusedConnectionShowsTheErro
   EXPECT_EQ(root().errorView().suggestion().get_text(), "Check your internet connection, then try again.");
   EXPECT_TRUE(root().errorView().diagnosticCode().get_selectable());
 
-  std::vector<bool> loading;
-  auto watch = tab.isLoading.observe([&](bool value) { loading.push_back(value); });
-  g_signal_emit_by_name(root().errorView().retryButton().gobj(), "clicked");
-  EXPECT_TRUE(testing::pumpUntil([&] { return !loading.empty() && loading.front(); }, 10000)) << "Try Again reloads";
+  // What the button shows at each change of the tab's loading state, right after the page has taken it.
+  struct Seen {
+    bool loading;
+    std::string title;
+    bool sensitive;
+  };
+  std::vector<Seen> seen;
+  auto& button = root().errorView().retryButton();
+  auto watch = tab.isLoading.observe([&](bool value) {
+    seen.push_back({value, button.title(), button.is_sensitive()});
+  });
+  g_signal_emit_by_name(button.gobj(), "clicked");
+  ASSERT_TRUE(testing::pumpUntil([&] { return !seen.empty() && seen.front().loading; }, 10000)) << "Try Again reloads";
+  EXPECT_EQ(seen.front().title, "Loading…");
+  EXPECT_FALSE(seen.front().sensitive) << "disabled while the tab reloads";
+  ASSERT_TRUE(testing::pumpUntil([&] { return !seen.back().loading; }, 10000));
+  EXPECT_EQ(seen.back().title, "Try Again");
+  EXPECT_TRUE(seen.back().sensitive);
 }
 
 TEST_F(BrowserWindowTest, AFailureReleasesFocusOnlyFromInsideThePage) {

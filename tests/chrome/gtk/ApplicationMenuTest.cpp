@@ -190,15 +190,30 @@ TEST_F(ApplicationMenuTest, AboutShowsOnePanelWithTheProgramsFactsAndOpensOnlyWe
   auto* dialog = menu.aboutPanel().visibleDialog();
   ASSERT_NE(dialog, nullptr);
   const auto options = updates::aboutPanelOptions(core::Bundle::main(), updates::currentYear());
-  EXPECT_EQ(std::string(dialog->get_program_name()), "Tamberlyne");
-  EXPECT_EQ(std::string(dialog->get_version()), options.applicationVersion + " (" + options.version + ")");
+  EXPECT_EQ(std::string(dialog->name().get_text()), "Tamberlyne");
+  EXPECT_EQ(std::string(dialog->version().get_text()),
+            "Version " + options.applicationVersion + " (" + options.version + ")");
   EXPECT_NE(options.applicationVersion, "0.0.0") << "the build's own version";
-  EXPECT_EQ(std::string(dialog->get_comments()),
-            "The high-performance browser for arbitrage and beyond.\nBuild channel: Production");
-  EXPECT_EQ(std::string(dialog->get_copyright()).substr(0, 5), std::to_string(updates::currentYear()) + " ");
-  EXPECT_EQ(std::string(dialog->get_website_label()), "Website");
-  EXPECT_EQ(std::string(dialog->get_website()), *options.links[0].address);
-  EXPECT_TRUE(dialog->get_logo()) << "the catalogue's logo";
+  EXPECT_EQ(std::string(dialog->tagline().get_text()), "The high-performance browser for arbitrage and beyond.");
+  EXPECT_EQ(std::string(dialog->buildChannel().get_text()), "Build channel: Production");
+  EXPECT_EQ(std::string(dialog->rightsNotice().get_text()).substr(0, 5), std::to_string(updates::currentYear()) + " ");
+  EXPECT_TRUE(dialog->logo().get_paintable()) << "the catalogue's logo";
+  EXPECT_EQ(dialog->logo().get_pixel_size(), 64);
+
+  // The three links are on the panel's one page, in a line, each a link to its address.
+  tt::pumpUntil([&] { return dialog->get_mapped(); });
+  ASSERT_EQ(dialog->links().size(), 3u);
+  const char* labels[] = {"Website", "Support", "Twitter"};
+  std::vector<Gtk::LinkButton*> links;
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto* link = dynamic_cast<Gtk::LinkButton*>(dialog->links()[i]);
+    ASSERT_NE(link, nullptr) << labels[i];
+    EXPECT_EQ(std::string(link->get_label()), labels[i]);
+    EXPECT_EQ(std::string(link->get_uri()), *options.links[i].address);
+    EXPECT_TRUE(link->is_drawable()) << labels[i] << " shows on the main page";
+    links.push_back(link);
+  }
+  EXPECT_EQ(*options.links[1].address, "https://tamberlyne.org/contact");
 
   flag.enabled = false;  // About does not depend on the remote switch
   flag.fetched().emit();
@@ -206,14 +221,22 @@ TEST_F(ApplicationMenuTest, AboutShowsOnePanelWithTheProgramsFactsAndOpensOnlyWe
   tt::pumpMainLoop();
   EXPECT_EQ(menu.aboutPanel().visibleDialog(), dialog) << "one panel at a time";
 
-  for (const char* uri : {"https://tamberlyne.org/contact", "file:///etc/passwd", "javascript:alert(1)"}) {
+  for (auto* link : links) {
     gboolean handled = FALSE;
-    g_signal_emit_by_name(dialog->gobj(), "activate-link", uri, &handled);
-    EXPECT_TRUE(handled) << uri << ": the toolkit never opens a link itself";
+    g_signal_emit_by_name(link->gobj(), "activate-link", &handled);
+    EXPECT_TRUE(handled) << "the toolkit never opens a link itself";
   }
-  EXPECT_EQ(opened, std::vector<std::string>{"https://tamberlyne.org/contact"});
+  EXPECT_EQ(opened, (std::vector<std::string>{*options.links[0].address, *options.links[1].address,
+                                              *options.links[2].address}));
+  opened.clear();
+  for (const char* uri : {"file:///etc/passwd", "javascript:alert(1)"}) {
+    links[1]->set_uri(uri);
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(links[1]->gobj(), "activate-link", &handled);
+    EXPECT_TRUE(handled) << uri;
+  }
+  EXPECT_TRUE(opened.empty()) << "only web addresses are opened";
 
-  tt::pumpUntil([&] { return dialog->get_mapped(); });
   for (bool dark : {false, true}) {
     Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = dark;
     tt::pumpFrames(*dialog);
@@ -221,7 +244,8 @@ TEST_F(ApplicationMenuTest, AboutShowsOnePanelWithTheProgramsFactsAndOpensOnlyWe
   }
   Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
 
-  dialog->close();
+  // Escape closes the panel through the window's close action.
+  EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(dialog->gobj()), "window.close", nullptr));
   tt::pumpMainLoop();
   EXPECT_EQ(menu.aboutPanel().visibleDialog(), nullptr);
 }

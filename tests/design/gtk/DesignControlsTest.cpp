@@ -278,6 +278,58 @@ TEST_F(DesignControlsTest, IconTileAndLogoMark) {
   }
 }
 
+// The wordmark's lines carry their letter tracking, and a line offered less than its width shrinks (down to 0.85)
+// before it ends with an ellipsis.
+TEST_F(DesignControlsTest, LogoMarkLinesAreTrackedAndShrinkBeforeTheyEllipsize) {
+  const struct {
+    const char* text;
+    const char* cssClass;
+    double tracking;
+  } lines[] = {{"TAMBERLYNE", "tb-logo-title", TamberlyneLogoMark::kTitleTracking},
+               {"PROXY BROWSER", "tb-logo-subtitle", TamberlyneLogoMark::kSubtitleTracking}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.text);
+    auto naturalWidth = [](Gtk::Widget& widget) {
+      int minimum = 0, natural = 0, b1 = -1, b2 = -1;
+      widget.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, b1, b2);
+      return natural;
+    };
+    TamberlyneLogoMark::Line probe(line.text, line.tracking);
+    Gtk::Label plain(line.text);
+    probe.label().add_css_class(line.cssClass);
+    plain.add_css_class(line.cssClass);
+    const int natural = naturalWidth(probe);
+    const double letters = g_utf8_strlen(line.text, -1);
+    EXPECT_NEAR(naturalWidth(probe.label()) - naturalWidth(plain), line.tracking * letters, 1.5)
+        << "the tracking widens the line";
+
+    const struct {
+      int width;
+      double scale;
+      bool ellipsized;
+    } offers[] = {{natural + 40, 1.0, false},
+                  {static_cast<int>(natural * 0.92), 0.92, false},
+                  {static_cast<int>(natural * 0.6), TamberlyneLogoMark::kMinimumScale, true}};
+    for (const auto& offer : offers) {
+      SCOPED_TRACE("offered " + std::to_string(offer.width) + " of " + std::to_string(natural));
+      Gtk::Window window;
+      window.set_decorated(false);
+      window.set_default_size(offer.width, -1);
+      auto* shown = Gtk::make_managed<TamberlyneLogoMark::Line>(line.text, line.tracking);
+      shown->label().add_css_class(line.cssClass);
+      window.set_child(*shown);
+      window.present();
+      ASSERT_TRUE(testing::pumpUntil([&] { return shown->get_mapped(); }));
+      testing::pumpFrames(window, 1);
+      EXPECT_EQ(window.get_width(), offer.width);
+      EXPECT_NEAR(shown->scale(), offer.scale, 0.01);
+      EXPECT_EQ(shown->label().get_layout()->is_ellipsized(), offer.ellipsized);
+      EXPECT_LE(shown->label().get_width() * shown->scale(), offer.width + 0.5) << "drawn within the line";
+      window.destroy();
+    }
+  }
+}
+
 // The spinner turns only while it is spinning and on screen, a twelfth of a turn per step.
 TEST_F(DesignControlsTest, SpinnerTurnsInStepsOnlyWhileSpinningAndOnScreen) {
   auto* spinner = Gtk::make_managed<TamberlyneSpinner>();
@@ -347,6 +399,38 @@ TEST_F(DesignControlsTest, SystemModeFollowsTheDesktopSchemeAndStockVariant) {
   EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::dark);
   tm->commitMode(AppearanceMode::light);
   EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
+}
+
+// Without a settings portal the desktop switches its colour scheme by switching the GTK theme (XSettings).
+TEST_F(DesignControlsTest, SystemModeFollowsALiveThemeChangeWhereThereIsNoPortal) {
+  auto settings = Gtk::Settings::get_default();
+  const Glib::ustring desktopTheme = settings->property_gtk_theme_name().get_value();
+  settings->property_gtk_theme_name() = "Adwaita";
+  GtkAppearanceHost host;
+  ASSERT_FALSE(host.portalColorScheme().has_value()) << "the test bus has no settings portal";
+  auto tm = themeManager("system", &host);
+  tm->applyAppearanceToAllWindows(tm->mode.get());
+  int changes = 0;
+  tm->appearanceChanged().connect([&] { ++changes; });
+
+  settings->property_gtk_theme_name() = "Adwaita-dark";
+  EXPECT_EQ(host.systemColorScheme(), ColorScheme::dark);
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::dark);
+  EXPECT_TRUE(settings->property_gtk_application_prefer_dark_theme().get_value());
+  EXPECT_EQ(changes, 1);
+  settings->property_gtk_theme_name() = "HighContrast";  // any theme not named "…-dark" reads as light
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::light);
+  EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
+  settings->property_gtk_theme_name() = "Adwaita";
+  EXPECT_EQ(changes, 2) << "light to light changes nothing";
+
+  host.takePortalValue(0);  // once a portal answers, it speaks for the desktop
+  settings->property_gtk_theme_name() = "Adwaita-dark";
+  EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::light);
+  EXPECT_EQ(changes, 2);
+  settings->property_gtk_theme_name() = desktopTheme;
+  tm->commitMode(AppearanceMode::light);
 }
 
 }  // namespace
