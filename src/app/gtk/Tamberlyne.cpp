@@ -135,7 +135,9 @@ void Tamberlyne::installSettingsAction() {
 
 StartupServices Tamberlyne::startupServices() {
   StartupServices s;
-  s.readAccountKey = [] { return core::SecretStore::standard().accountKey(); };
+  s.lookUpAccountKey = [](core::SecretStore::AccountKeyAnswer done) {
+    core::SecretStore::standard().lookUpAccountKey(std::move(done));
+  };
   s.fetchRemoteConfig = [](std::function<void()> done) {
     core::RemoteConfigManager::shared().fetchRemoteConfig(std::move(done));
   };
