@@ -479,8 +479,9 @@ std::string burnTable(Runner& runner, const std::string& url, const std::vector<
   table << "### 2. Burn IP and Reload\n\n"
         << "One tab of the product: Burn IP and Reload (next proxy, new store and web view) until the page has loaded "
            "again, against a plain reload of the same page in the same tab; alternated, "
-        << burn.elapsedMs.size() << " of each after a warm-up. Goal: at most 1.2. Beside it the same pair in the bare "
-           "program: a new session on the next proxy with a new view in place of the old, against a reload.\n\n"
+        << burn.elapsedMs.size() << " of each after a warm-up. Beside it the same pair in the bare program: a new "
+           "session on the next proxy with a new view in place of the old, against a reload. Goal: the product's "
+           "ratio at most the bare engine's.\n\n"
         << "| | burn and reload | plain reload | ratio |\n|---|---|---|---|\n"
         << "| product | " << fixed(median(burn.elapsedMs), 0) << " ms | " << fixed(median(reload.elapsedMs), 0)
         << " ms | " << ratio(burn.elapsedMs, reload.elapsedMs) << " |\n"
