@@ -1,6 +1,7 @@
 // The floor the product is measured against: one GTK window, one WebKitGTK view per proxy, each view with its own
 // ephemeral network session pointed at its proxy and the proxy's challenge answered in "authenticate". Nothing
-// else: no tab model, no chrome. Prints one report line when every view has loaded, then exits.
+// else: no tab model, no chrome. Prints one report line when every view has loaded, then closes its window and
+// returns from main (the harness times that teardown), printing "step:" lines for its start-up and its quit.
 //
 //   bench_bare_webkit URL HOST:PORT:USER:PASSWORD...
 //   bench_bare_webkit --burn ROUNDS URL HOST:PORT:USER:PASSWORD...
@@ -98,6 +99,7 @@ class BurnRounds {
 
 int main(int argc, char** argv) {
   processStartNs();
+  reportStep("main");
   std::vector<std::string> args(argv + 1, argv + argc);
   int burnRounds = 0;
   if (args.size() >= 2 && args[0] == "--burn") {
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 1; i < args.size(); ++i) proxies.push_back(ProxyArgument::parse(args[i]));
 
   gtk_init();
+  reportStep("gtk start-up");
   countFrames();
   GtkWidget* window = gtk_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 780);
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
   BurnRounds burn(stack, url, proxies, burnRounds);
   const std::size_t total = proxies.size();
   std::size_t loaded = 0;
+  bool quitting = false;
   LoadWatch watch([&](WebKitWebView*, bool ok) {
     if (!ok) {
       std::fprintf(stderr, "a load failed\n");
@@ -132,11 +136,12 @@ int main(int argc, char** argv) {
       burn.pageLoaded();
       return;
     }
-    if (++loaded < total) return;
+    if (++loaded != total) return;
     const double elapsedMs = static_cast<double>(monotonicNs() - processStartNs()) / 1e6;
     std::printf("%s\n", reportLine("bare", elapsedMs, measureTree(getpid()), framesPainted()).c_str());
     std::fflush(stdout);
-    _exit(0);
+    reportStep("quit");
+    quitting = true;
   });
 
   if (burnRounds > 0) {
@@ -147,8 +152,14 @@ int main(int argc, char** argv) {
       gtk_stack_add_child(GTK_STACK(stack), view);
       webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
     }
+    reportStep("views made");
   }
   gtk_window_maximize(GTK_WINDOW(window));
   gtk_window_present(GTK_WINDOW(window));
-  for (;;) g_main_context_iteration(nullptr, TRUE);
+  while (!quitting) g_main_context_iteration(nullptr, TRUE);
+  // A plain program's quit: its window (and with it every view) destroyed, pending work run, then exit.
+  gtk_window_destroy(GTK_WINDOW(window));
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  return 0;
 }

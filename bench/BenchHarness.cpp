@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include "ProcessTree.h"
 #include "ProxyArgument.h"
 #include "Tinyproxy.h"
+#include "app/RendererChoice.h"
 
 namespace fs = std::filesystem;
 using namespace tamberlyne;
@@ -44,8 +46,12 @@ struct Sample {
   double cpuMs = 0;
 };
 
-// The report lines of one program run, by label ("product", "bare", "burn", …), in order.
+// The report lines of one program run, by label ("product", "bare", "burn", "step:main", …), in order; the last is
+// "exit", the moment the program's own process ended.
 using Lines = std::vector<std::pair<std::string, Sample>>;
+
+// Variables set for one program; an empty value removes the variable.
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 std::set<pid_t> childrenOf(pid_t parent) {
   std::set<pid_t> found;
@@ -92,7 +98,8 @@ class Runner {
   // Children that are ours for the whole run (the proxies) and never waited for.
   void keepChildren() { kept_ = childrenOf(::getpid()); }
 
-  Lines run(const std::string& program, const std::vector<std::string>& args, const std::string& home) {
+  Lines run(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+            const Environment& environment = {}) {
     const fs::path homeDir = workDir_ / "homes" / home;
     for (const char* sub : {"config/tamberlyne", "state", "cache", "data"}) fs::create_directories(homeDir / sub);
     // Every service off: a bench run talks to nothing but its page server and proxies.
@@ -115,6 +122,13 @@ class Runner {
       ::setenv("XDG_STATE_HOME", (homeDir / "state").c_str(), 1);
       ::setenv("XDG_CACHE_HOME", (homeDir / "cache").c_str(), 1);
       ::setenv("XDG_DATA_HOME", (homeDir / "data").c_str(), 1);
+      for (const auto& [name, value] : environment) {
+        if (value.empty()) {
+          ::unsetenv(name.c_str());
+        } else {
+          ::setenv(name.c_str(), value.c_str(), 1);
+        }
+      }
       ::dup2(out[1], STDOUT_FILENO);
       if (FILE* err = std::fopen(log.c_str(), "a")) ::dup2(fileno(err), STDERR_FILENO);
       ::close(out[0]);
@@ -126,23 +140,38 @@ class Runner {
       ::_exit(127);
     }
     ::close(out[1]);
+    // The program's own end, seen at once (its web processes may hold its output open for a while after it).
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (exited < 0) throw std::runtime_error("pidfd_open failed");
     Lines lines;
     std::string buffer;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool timedOut = false;
-    for (;;) {
+    bool outputOpen = true;
+    std::int64_t exitNs = 0;
+    const auto readSome = [&](int timeoutMs) {
+      pollfd poller{out[0], POLLIN, 0};
+      if (::poll(&poller, 1, timeoutMs) <= 0) return false;
+      char chunk[4096];
+      const ssize_t got = ::read(out[0], chunk, sizeof chunk);
+      if (got <= 0) outputOpen = false;
+      else buffer.append(chunk, static_cast<std::size_t>(got));
+      return got > 0;
+    };
+    while (exitNs == 0) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         timedOut = true;
         break;
       }
-      pollfd poller{out[0], POLLIN, 0};
-      if (::poll(&poller, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[4096];
-      const ssize_t got = ::read(out[0], chunk, sizeof chunk);
-      if (got <= 0) break;
-      buffer.append(chunk, static_cast<std::size_t>(got));
+      pollfd pollers[2] = {{exited, POLLIN, 0}, {out[0], POLLIN, 0}};
+      if (::poll(pollers, outputOpen ? 2 : 1, static_cast<int>(left.count())) <= 0) continue;
+      if (pollers[0].revents) exitNs = bench::monotonicNs();
+      if (outputOpen && pollers[1].revents) readSome(0);
     }
+    while (outputOpen && readSome(0)) {
+    }
+    ::close(exited);
     ::close(out[0]);
     if (timedOut) ::kill(pid, SIGKILL);
     int status = 0;
@@ -160,6 +189,9 @@ class Runner {
                                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)) +
                                "); its messages are in " + log.string());
     }
+    Sample exit;
+    exit.elapsedMs = static_cast<double>(exitNs - t0) / 1e6;
+    lines.emplace_back("exit", exit);
     return lines;
   }
 
@@ -264,6 +296,7 @@ struct Options {
   fs::path readme;
   int runs = 5;
   std::string only;
+  std::vector<int> tabs{1, 5, 20};
 };
 
 Options parseOptions(int argc, char** argv) {
@@ -275,7 +308,13 @@ Options parseOptions(int argc, char** argv) {
     else if (arg == "--readme" && hasValue) options.readme = argv[++i];
     else if (arg == "--runs" && hasValue) options.runs = std::max(1, std::stoi(argv[++i]));
     else if (arg == "--only" && hasValue) options.only = argv[++i];
-    else throw std::invalid_argument("usage: bench_harness --bin DIR [--runs N] [--readme FILE] [--only launch|burn|launcher]");
+    else if (arg == "--tabs" && hasValue) {
+      options.tabs.clear();
+      std::istringstream list(argv[++i]);
+      for (std::string n; std::getline(list, n, ',');) options.tabs.push_back(std::stoi(n));
+    }
+    else throw std::invalid_argument("usage: bench_harness --bin DIR [--runs N] [--readme FILE] [--only launch|burn|launcher] "
+                                     "[--tabs 1,5,20]");
   }
   if (options.binDir.empty()) throw std::invalid_argument("--bin DIR is required");
   return options;
@@ -287,43 +326,127 @@ std::vector<std::string> proxyArgs(const std::vector<ProxyArgument>& proxies, st
   return args;
 }
 
-std::string launchTable(Runner& runner, const std::string& url, const std::vector<ProxyArgument>& proxies, int runs) {
+// The renderer the floor draws with: the one the product picks for itself on this machine (cairo without a GPU), so
+// that both sides pay for the same drawing; and GTK's own choice (OpenGL), for the second column.
+struct Floors {
+  Environment sameRenderer;
+  Environment gtkChoice{{"GSK_RENDERER", ""}};
+  std::string renderer;  // what the product picks, or "GTK's own choice"
+  bool differ = false;
+};
+
+Floors floors() {
+  Floors f;
+  const auto picked = app::preferredRenderer(std::getenv("GSK_RENDERER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"),
+                                             app::hasGpuDevice());
+  f.renderer = picked ? "GSK_RENDERER=" + *picked : "GTK's own choice";
+  f.sameRenderer = {{"GSK_RENDERER", picked.value_or("")}};
+  f.differ = picked.has_value();
+  return f;
+}
+
+// Quit to the end of the program's own process, run by run: from its "quit" step to its exit.
+double quitToExitMs(const Lines& lines) { return only(lines, "exit").elapsedMs - only(lines, "step:quit").elapsedMs; }
+
+// The "step:" moments of several runs of one program: each step's median, in the order of the first run.
+struct StepSeries {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<double>> ms;
+  void add(const Lines& lines) {
+    for (const auto& [label, sample] : lines) {
+      if (label.rfind("step:", 0) != 0) continue;
+      const std::string name = label.substr(5);
+      if (!ms.count(name)) order.push_back(name);
+      ms[name].push_back(sample.elapsedMs);
+    }
+  }
+};
+
+std::string stepsTable(const StepSeries& product, const StepSeries& bare, int runs) {
   std::ostringstream table;
-  table << "### 1. Launch to loaded\n\n"
+  table << "### 4. Start-up step by step\n\n"
+        << "Launch with one tab: the moment each step ended, in ms from process start (medians of " << runs
+        << " runs; the launch runs of table 1 at N = 1), and the time the step took. The application object's steps "
+           "are reported by itself; \"gtk start-up\" is the end of GTK's own initialisation, \"first load "
+           "started\" the first tab's request handed to the engine, \"first load committed\" its first answer.\n\n"
+        << "| step | product: at | product: took | bare: at |\n|---|---|---|---|\n";
+  double previous = 0;
+  std::vector<std::string> names = product.order;
+  for (const auto& name : bare.order)
+    if (!product.ms.count(name)) names.push_back(name);
+  for (const auto& name : names) {
+    std::string label = name;
+    std::replace(label.begin(), label.end(), '_', ' ');
+    const auto p = product.ms.find(name);
+    const auto b = bare.ms.find(name);
+    const double at = p == product.ms.end() ? 0 : median(p->second);
+    table << "| " << label << " | " << (p == product.ms.end() ? "–" : fixed(at, 0) + " ms") << " | "
+          << (p == product.ms.end() ? "–" : fixed(at - previous, 0) + " ms") << " | "
+          << (b == bare.ms.end() ? "–" : fixed(median(b->second), 0) + " ms") << " |\n";
+    if (p != product.ms.end()) previous = at;
+  }
+  return table.str();
+}
+
+std::string launchTable(Runner& runner, const std::string& url, const std::vector<ProxyArgument>& proxies, int runs,
+                        const std::vector<int>& tabCounts, std::string& steps) {
+  const Floors floor = floors();
+  std::ostringstream table;
+  table << "### 1. Launch to loaded, and quit\n\n"
         << "From process start until every tab has loaded; Pss and CPU time summed over the process tree (UI, web and "
-           "network processes) at that moment. Product: Launch with N tabs through N proxies; bare: one WebKitGTK "
-           "window with N views. Medians of " << runs << " interleaved runs; ratios product/bare run by run, median "
-           "(min–max). Goal: at most 1.10 in time and memory.\n\n"
-        << "| N | time product | time bare | time ratio | Pss product | Pss bare | Pss ratio | CPU product | CPU bare | "
-           "CPU ratio |\n|---|---|---|---|---|---|---|---|---|---|\n";
+           "network processes) at that moment. Then Quit, until the program's own process has ended. Product: Launch "
+           "with N tabs through N proxies; bare: one WebKitGTK window with N views, drawn with the renderer the "
+           "product picks on this machine (" << floor.renderer << "); bare GL: the same with GTK's own choice of "
+           "renderer. Medians of " << runs << " interleaved runs; ratios product/bare run by run, median (min–max). "
+           "Goal: at most 1.00 in time, memory and quit to exit.\n\n"
+        << "| N | time product | time bare | time ratio | Pss product | Pss bare | Pss ratio | CPU ratio | "
+           "quit to exit product | quit to exit bare | quit ratio | time ratio, bare GL | Pss ratio, bare GL |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   std::map<int, std::pair<Series, Series>> byTabs;
-  for (int tabs : {1, 5, 20}) {
+  StepSeries productSteps, bareSteps;
+  for (int tabs : tabCounts) {
     auto args = proxyArgs(proxies, static_cast<std::size_t>(tabs));
     auto productArgs = args;
     productArgs.insert(productArgs.begin(), {"launch", url});
     auto bareArgs = args;
     bareArgs.insert(bareArgs.begin(), url);
     runner.run("bench_product", productArgs, "product");  // warm-up
-    runner.run("bench_bare_webkit", bareArgs, "bare");
+    runner.run("bench_bare_webkit", bareArgs, "bare", floor.sameRenderer);
     auto& [product, bare] = byTabs[tabs];
+    Series bareGL;
+    std::vector<double> productQuit, bareQuit;
     for (int r = 0; r < runs; ++r) {
-      product.add(only(runner.run("bench_product", productArgs, "product"), "product"));
-      bare.add(only(runner.run("bench_bare_webkit", bareArgs, "bare"), "bare"));
+      const auto productLines = runner.run("bench_product", productArgs, "product");
+      const auto bareLines = runner.run("bench_bare_webkit", bareArgs, "bare", floor.sameRenderer);
+      product.add(only(productLines, "product"));
+      bare.add(only(bareLines, "bare"));
+      productQuit.push_back(quitToExitMs(productLines));
+      bareQuit.push_back(quitToExitMs(bareLines));
+      if (tabs == 1) {
+        productSteps.add(productLines);
+        bareSteps.add(bareLines);
+      }
+      if (floor.differ) bareGL.add(only(runner.run("bench_bare_webkit", bareArgs, "bare", floor.gtkChoice), "bare"));
       std::cerr << "launch N=" << tabs << " run " << r + 1 << "/" << runs << "\n";
     }
+    const auto& gl = floor.differ ? bareGL : bare;
     table << "| " << tabs << " | " << fixed(median(product.elapsedMs), 0) << " ms | " << fixed(median(bare.elapsedMs), 0)
           << " ms | " << ratio(product.elapsedMs, bare.elapsedMs) << " | " << fixed(median(product.pssMiB), 1)
           << " MiB | " << fixed(median(bare.pssMiB), 1) << " MiB | " << ratio(product.pssMiB, bare.pssMiB) << " | "
-          << fixed(median(product.cpuMs), 0) << " ms | " << fixed(median(bare.cpuMs), 0) << " ms | "
-          << ratio(product.cpuMs, bare.cpuMs) << " |\n";
+          << ratio(product.cpuMs, bare.cpuMs) << " | " << fixed(median(productQuit), 0) << " ms | "
+          << fixed(median(bareQuit), 0) << " ms | " << ratio(productQuit, bareQuit) << " | "
+          << ratio(product.elapsedMs, gl.elapsedMs) << " | " << ratio(product.pssMiB, gl.pssMiB) << " |\n";
   }
-  const auto perTab = [&](bool productSide) {
-    const auto& one = productSide ? byTabs[1].first : byTabs[1].second;
-    const auto& twenty = productSide ? byTabs[20].first : byTabs[20].second;
-    return (median(twenty.pssMiB) - median(one.pssMiB)) / 19;
-  };
-  table << "\nPss per extra tab (N = 1 to 20): product " << fixed(perTab(true), 1) << " MiB, bare "
-        << fixed(perTab(false), 1) << " MiB (goal: product no more than bare).\n";
+  if (byTabs.count(1) && byTabs.count(20)) {
+    const auto perTab = [&](bool productSide) {
+      const auto& one = productSide ? byTabs[1].first : byTabs[1].second;
+      const auto& twenty = productSide ? byTabs[20].first : byTabs[20].second;
+      return (median(twenty.pssMiB) - median(one.pssMiB)) / 19;
+    };
+    table << "\nPss per extra tab (N = 1 to 20): product " << fixed(perTab(true), 1) << " MiB, bare "
+          << fixed(perTab(false), 1) << " MiB (goal: product no more than bare).\n";
+  }
+  if (!productSteps.order.empty()) steps = stepsTable(productSteps, bareSteps, runs);
   return table.str();
 }
 
@@ -356,8 +479,9 @@ std::string burnTable(Runner& runner, const std::string& url, const std::vector<
   table << "### 2. Burn IP and Reload\n\n"
         << "One tab of the product: Burn IP and Reload (next proxy, new store and web view) until the page has loaded "
            "again, against a plain reload of the same page in the same tab; alternated, "
-        << burn.elapsedMs.size() << " of each after a warm-up. Goal: at most 1.2. Beside it the same pair in the bare "
-           "program: a new session on the next proxy with a new view in place of the old, against a reload.\n\n"
+        << burn.elapsedMs.size() << " of each after a warm-up. Beside it the same pair in the bare program: a new "
+           "session on the next proxy with a new view in place of the old, against a reload. Goal: the product's "
+           "ratio at most the bare engine's.\n\n"
         << "| | burn and reload | plain reload | ratio |\n|---|---|---|---|\n"
         << "| product | " << fixed(median(burn.elapsedMs), 0) << " ms | " << fixed(median(reload.elapsedMs), 0)
         << " ms | " << ratio(burn.elapsedMs, reload.elapsedMs) << " |\n"
@@ -368,24 +492,32 @@ std::string burnTable(Runner& runner, const std::string& url, const std::vector<
 }
 
 std::string launcherTable(Runner& runner, int runs) {
+  const Floors floor = floors();
   runner.run("bench_product", {"launcher"}, "product");
-  runner.run("bench_empty_window", {}, "empty");
-  Series launcher, empty;
+  runner.run("bench_empty_window", {}, "empty", floor.sameRenderer);
+  Series launcher, empty, emptyGL;
   for (int r = 0; r < runs; ++r) {
     launcher.add(only(runner.run("bench_product", {"launcher"}, "product"), "launcher"));
-    empty.add(only(runner.run("bench_empty_window", {}, "empty"), "empty-window"));
+    empty.add(only(runner.run("bench_empty_window", {}, "empty", floor.sameRenderer), "empty-window"));
+    if (floor.differ) emptyGL.add(only(runner.run("bench_empty_window", {}, "empty", floor.gtkChoice), "empty-window"));
   }
+  const auto& gl = floor.differ ? emptyGL : empty;
   std::ostringstream table;
   table << "### 3. Start to launcher\n\n"
         << "From process start to the first frame of the launcher window, against an empty GTK 4 (gtkmm) window's "
-           "first frame; medians of " << runs << " interleaved runs. Goal: time at most 1.5.\n\n"
-        << "| | launcher | empty window | ratio |\n|---|---|---|---|\n"
+           "first frame drawn with the renderer the product picks on this machine (" << floor.renderer << "), and "
+           "beside it the empty window with GTK's own choice (GL); medians of " << runs << " interleaved runs. Goal: "
+           "at most 1.0 against the same renderer.\n\n"
+        << "| | launcher | empty window | ratio | empty window, GL | ratio, GL |\n|---|---|---|---|---|---|\n"
         << "| time | " << fixed(median(launcher.elapsedMs), 0) << " ms | " << fixed(median(empty.elapsedMs), 0)
-        << " ms | " << ratio(launcher.elapsedMs, empty.elapsedMs) << " |\n"
+        << " ms | " << ratio(launcher.elapsedMs, empty.elapsedMs) << " | " << fixed(median(gl.elapsedMs), 0)
+        << " ms | " << ratio(launcher.elapsedMs, gl.elapsedMs) << " |\n"
         << "| Pss | " << fixed(median(launcher.pssMiB), 1) << " MiB | " << fixed(median(empty.pssMiB), 1) << " MiB | "
-        << ratio(launcher.pssMiB, empty.pssMiB) << " |\n"
+        << ratio(launcher.pssMiB, empty.pssMiB) << " | " << fixed(median(gl.pssMiB), 1) << " MiB | "
+        << ratio(launcher.pssMiB, gl.pssMiB) << " |\n"
         << "| CPU | " << fixed(median(launcher.cpuMs), 0) << " ms | " << fixed(median(empty.cpuMs), 0) << " ms | "
-        << ratio(launcher.cpuMs, empty.cpuMs) << " |\n";
+        << ratio(launcher.cpuMs, empty.cpuMs) << " | " << fixed(median(gl.cpuMs), 0) << " ms | "
+        << ratio(launcher.cpuMs, gl.cpuMs) << " |\n";
   return table.str();
 }
 
@@ -430,11 +562,13 @@ int main(int argc, char** argv) {
     runner.keepChildren();
 
     std::string results = "Measured " + utcNow() + " on " + machine() + ".\n\n";
+    std::string steps;
     if (options.only.empty() || options.only == "launch")
-      results += launchTable(runner, pages.pageUrl(), proxies, options.runs) + "\n";
+      results += launchTable(runner, pages.pageUrl(), proxies, options.runs, options.tabs, steps) + "\n";
     if (options.only.empty() || options.only == "burn")
       results += burnTable(runner, pages.pageUrl(), proxies, options.runs) + "\n";
     if (options.only.empty() || options.only == "launcher") results += launcherTable(runner, options.runs) + "\n";
+    if (!steps.empty()) results += steps + "\n";
     std::cout << results << std::flush;
     if (!options.readme.empty()) keepInReadme(options.readme, results);
     tinyproxies.clear();

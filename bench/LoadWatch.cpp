@@ -1,5 +1,9 @@
 #include "LoadWatch.h"
 
+#include <utility>
+
+#include "ProcessTree.h"
+
 namespace tamberlyne::bench {
 
 LoadWatch::LoadWatch(std::function<void(WebKitWebView*, bool)> onFinished) : onFinished_(std::move(onFinished)) {
@@ -23,6 +27,9 @@ gboolean LoadWatch::changed(GSignalInvocationHint*, guint count, const GValue* v
   auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&values[0]));
   const auto event = static_cast<WebKitLoadEvent>(g_value_get_enum(&values[1]));
   if (event == WEBKIT_LOAD_STARTED) self->failedViews_.erase(view);
+  // The first view's first request and first answer: where start-up ends.
+  if (event == WEBKIT_LOAD_STARTED && !std::exchange(self->sawStart_, true)) reportStep("first load started");
+  if (event == WEBKIT_LOAD_COMMITTED && !std::exchange(self->sawCommit_, true)) reportStep("first load committed");
   if (event != WEBKIT_LOAD_FINISHED) return TRUE;
   const bool ok = self->failedViews_.erase(view) == 0;
   self->onFinished_(view, ok);

@@ -22,6 +22,8 @@ class LoadWatch {
 
   std::function<void(WebKitWebView*, bool)> onFinished_;
   std::set<WebKitWebView*> failedViews_;
+  bool sawStart_ = false;
+  bool sawCommit_ = false;
   guint changedSignal_ = 0;
   guint failedSignal_ = 0;
   gulong changedHook_ = 0;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -98,6 +99,15 @@ std::string reportLine(const std::string& label, double elapsedMs, const TreeUsa
        << " ui_cpu_ms=" << usage.rootCpuMs;
   if (frames >= 0) line << " frames=" << frames;
   return line.str();
+}
+
+void reportStep(const std::string& name) {
+  std::string label = name;
+  for (auto& c : label)
+    if (c == ' ') c = '_';
+  std::printf("TB_BENCH step:%s elapsed_ms=%.1f\n", label.c_str(),
+              static_cast<double>(monotonicNs() - processStartNs()) / 1e6);
+  std::fflush(stdout);
 }
 
 std::int64_t processStartNs() {

@@ -26,6 +26,10 @@ std::int64_t monotonicNs();
 // and "frames=…" (frames the program's windows painted) when given.
 std::string reportLine(const std::string& label, double elapsedMs, const TreeUsage& usage, int frames = -1);
 
+// Prints "TB_BENCH step:<name> elapsed_ms=…" (blanks in the name become underscores): a moment of the program's
+// start-up or quit, counted from the start stamp, for the harness's step tables.
+void reportStep(const std::string& name);
+
 // The start stamp the harness passes in TB_BENCH_T0_NS; the program's own first moment when it is missing.
 std::int64_t processStartNs();
 

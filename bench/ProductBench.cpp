@@ -3,9 +3,11 @@
 // the program a user runs.
 //
 //   bench_product launcher                          the launcher window's first frame
-//   bench_product launch URL PROXY...               Launch with one tab per proxy; every tab loaded
+//   bench_product launch URL PROXY...               Launch with one tab per proxy; every tab loaded, then Quit
 //   bench_product burn URL ROUNDS PROXY...          one tab; plain reloads and Burn IP and Reload, alternately
-// PROXY is HOST:PORT:USER:PASSWORD; the proxies become the premium list the launch draws from.
+// PROXY is HOST:PORT:USER:PASSWORD; the proxies become the premium list the launch draws from. Every mode also
+// prints the moments of start-up as "step:" lines (the application object's own steps included), and the launch
+// the moment it asks to quit, so the harness can time start-up step by step and quit to process exit.
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "browser/ActiveBrowserStateProvider.h"
 #include "browser/BrowserWindowState.h"
 #include "core/MainLoop.h"
+#include "core/QuitConfirmation.h"
 #include "launcher/AppConfiguration.h"
 #include "launcher/LaunchRequest.h"
 #include "proxy/PremiumProxyRepository.h"
@@ -65,8 +68,16 @@ void launch(app::Tamberlyne& product, const std::string& url, const std::vector<
   settings.selectedRegion = proxy::RegionType::uk;
   const auto& configuration = launcher::AppConfiguration::production();
   const auto request = launcher::makeLaunchRequest(settings, configuration);
+  bench::reportStep("launch");
   app::WindowManager::shared().openBrowserWindow(request, product.themeManager(), product.sessionManager(),
                                                  configuration);
+  bench::reportStep("browser window made");
+}
+
+// Marks the end of GApplication's own start-up (GTK initialised), before the application object's handler runs.
+gboolean gtkStarted(GSignalInvocationHint*, guint, const GValue*, gpointer) {
+  bench::reportStep("gtk start-up");
+  return FALSE;  // once
 }
 
 // Alternates a plain reload and a burn of the one tab, timing each until its page has loaded again.
@@ -103,7 +114,9 @@ class BurnRounds {
 
 int main(int argc, char** argv) {
   bench::processStartNs();
+  bench::reportStep("main");
   bench::countFrames();
+  app::Tamberlyne::stepObserver = [](const char* name) { bench::reportStep(name); };
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::string mode = args.empty() ? "" : args[0];
   std::string url;
@@ -127,9 +140,12 @@ int main(int argc, char** argv) {
   if (mode == "launch") {
     watch.emplace([&](WebKitWebView*, bool ok) {
       if (!ok) fail("a tab's load failed");
-      if (++loaded < proxies.size()) return;
+      if (++loaded != proxies.size()) return;
       report("product", bench::processStartNs());
-      _exit(0);
+      // Quit as the user does (File > Quit, with the confirmation answered), and let the process end by itself.
+      bench::reportStep("quit");
+      core::skipQuitConfirmationOnce() = true;
+      core::mainLoop().post([] { Gio::Application::get_default()->activate_action("quit"); });
     });
   } else if (mode == "burn") {
     watch.emplace([&](WebKitWebView*, bool ok) {
@@ -139,6 +155,8 @@ int main(int argc, char** argv) {
   }
 
   app::TamberlyneApplication application;
+  g_type_class_unref(g_type_class_ref(G_TYPE_APPLICATION));
+  g_signal_add_emission_hook(g_signal_lookup("startup", G_TYPE_APPLICATION), 0, gtkStarted, nullptr, nullptr);
   // After the application object's own start-up handler: watch for the launcher window it is about to open.
   application.application()->signal_startup().connect(
       [&] {
@@ -147,12 +165,14 @@ int main(int argc, char** argv) {
         windows.onWindowCreated = [&, original, first = true](Gtk::Window& window) mutable {
           if (original) original(window);
           if (!std::exchange(first, false)) return;
+          bench::reportStep("launcher window made");
           if (mode == "launcher") {
             bench::onFirstFrame(GTK_WIDGET(window.gobj()), [] {
               report("launcher", bench::processStartNs());
               _exit(0);
             });
           } else {
+            bench::onFirstFrame(GTK_WIDGET(window.gobj()), [] { bench::reportStep("launcher first frame"); });
             // As the launcher's Launch would, once the launcher window is up.
             core::mainLoop().post([&] {
               launch(*application.tamberlyne(), url, proxies, mode == "burn" ? 1 : proxies.size());

@@ -12,9 +12,15 @@ void AppStartup::start() {
   crash.configure();
   core::AnalyticsManager::configure();
 
-  const auto accountKey = services_.readAccountKey ? services_.readAccountKey() : std::nullopt;
-  crash.setUserID(accountKey);
-  core::AnalyticsManager::setUserID(accountKey);
+  const auto setUserIDs = [](const std::optional<std::string>& accountKey) {
+    core::CrashReportingManager::shared().setUserID(accountKey);
+    core::AnalyticsManager::setUserID(accountKey);
+  };
+  if (services_.lookUpAccountKey) {
+    services_.lookUpAccountKey(setUserIDs);
+  } else {
+    setUserIDs(std::nullopt);
+  }
 
   crash.logBreadcrumb("app: launch started");
   // The launch task is queued before the first window; both run after start-up returns.

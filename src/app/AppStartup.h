@@ -16,8 +16,9 @@ struct StartupFeatureFlags {
 
 // The services start-up drives, as calls, so that the order of its effects can be checked without a display.
 struct StartupServices {
-  // The user's account key as stored, when it is a text (the Secret Service on this platform).
-  std::function<std::optional<std::string>()> readAccountKey;
+  // Looks up the user's account key as stored, when it is a text (the Secret Service on this platform), and gives it
+  // to the callback later on the main loop; start-up does not wait for it.
+  std::function<void(std::function<void(std::optional<std::string>)>)> lookUpAccountKey;
   // Fetch and activate remote configuration; calls back on the main loop, whatever the outcome.
   std::function<void(std::function<void()>)> fetchRemoteConfig;
   std::function<StartupFeatureFlags()> featureFlags;
@@ -30,6 +31,7 @@ struct StartupServices {
 
 // The start-up sequence after the process-wide services exist: telemetry set-up, the launch task and the first
 // window, each exactly once. Both the launch task and the first window are queued on the main loop, in that order.
+// The telemetry identifiers are set when the account key's look-up answers, which may be after the first window.
 class AppStartup {
  public:
   explicit AppStartup(StartupServices services) : services_(std::move(services)) {}

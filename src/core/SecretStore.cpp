@@ -29,6 +29,16 @@ struct PasswordDeleter {
   void operator()(gchar* password) const { secret_password_free(password); }
 };
 
+std::optional<std::string> failureOf(const GError* error) {
+  if (!error) return std::nullopt;
+  return std::string(error->message ? error->message : "unknown error");
+}
+
+struct PendingLookup {
+  const LibsecretSecretStore* store;
+  SecretStore::AccountKeyAnswer done;
+};
+
 }  // namespace
 
 SecretStore& SecretStore::standard() {
@@ -54,18 +64,38 @@ bool LibsecretSecretStore::isAvailable() const {
   return !error;
 }
 
+std::optional<std::string> LibsecretSecretStore::lookedUpKey(const char* password,
+                                                               const std::optional<std::string>& failure) const {
+  if (failure) {
+    reportUnavailable("read", *failure);
+    return std::nullopt;
+  }
+  unavailableReported_ = false;
+  if (!password) return std::nullopt;
+  return std::string(password);
+}
+
 std::optional<std::string> LibsecretSecretStore::accountKey() const {
   GError* raw = nullptr;
   std::unique_ptr<gchar, PasswordDeleter> password(
       secret_password_lookup_sync(accountKeySchema(), nullptr, &raw, kKindAttribute, kKindValue, nullptr));
   std::unique_ptr<GError, ErrorDeleter> error(raw);
-  if (error) {
-    reportUnavailable("read", error->message ? error->message : "unknown error");
-    return std::nullopt;
-  }
-  unavailableReported_ = false;
-  if (!password) return std::nullopt;
-  return std::string(password.get());
+  return lookedUpKey(password.get(), failureOf(error.get()));
+}
+
+void LibsecretSecretStore::lookUpAccountKey(AccountKeyAnswer done) const {
+  auto* pending = new PendingLookup{this, std::move(done)};
+  secret_password_lookup(
+      accountKeySchema(), nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<PendingLookup> pending(static_cast<PendingLookup*>(data));
+        GError* raw = nullptr;
+        std::unique_ptr<gchar, PasswordDeleter> password(secret_password_lookup_finish(result, &raw));
+        std::unique_ptr<GError, ErrorDeleter> error(raw);
+        auto key = pending->store->lookedUpKey(password.get(), failureOf(error.get()));
+        if (pending->done) pending->done(std::move(key));
+      },
+      pending, kKindAttribute, kKindValue, nullptr);
 }
 
 bool LibsecretSecretStore::setAccountKey(const std::string& key) {
@@ -77,8 +107,8 @@ bool LibsecretSecretStore::setAccountKey(const std::string& key) {
                                nullptr, &raw, kKindAttribute, kKindValue, nullptr);
   }
   std::unique_ptr<GError, ErrorDeleter> error(raw);
-  if (error) {
-    reportUnavailable("store", error->message ? error->message : "unknown error");
+  if (const auto failure = failureOf(error.get())) {
+    reportUnavailable("store", *failure);
     return false;
   }
   unavailableReported_ = false;

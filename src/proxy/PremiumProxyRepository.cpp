@@ -25,7 +25,21 @@ PremiumProxyRepository& PremiumProxyRepository::shared() {
 
 void PremiumProxyRepository::refreshPremiumProxies(std::function<void()> done) {
   const std::uint64_t generation = ++generation_;  // any refresh still running is overtaken
-  const auto key = secrets_.accountKey();
+  // The key is looked up for this refresh only, without waiting on the main loop: a locked or slow keyring delays
+  // the list, never the window.
+  std::weak_ptr<bool> alive = alive_;
+  secrets_.lookUpAccountKey([this, alive, generation, done = std::move(done)](std::optional<std::string> key) mutable {
+    if (alive.expired()) return;
+    if (generation != generation_) {  // overtaken while the key was looked up: the newer refresh publishes
+      if (done) done();
+      return;
+    }
+    fetchWithKey(generation, key, std::move(done));
+  });
+}
+
+void PremiumProxyRepository::fetchWithKey(std::uint64_t generation, const std::optional<std::string>& key,
+                                          std::function<void()> done) {
   if (!key || core::isBlank(*key)) {
     proxies.set({});
     // An overtaken fetch will never clear the flag, so a blank key does.

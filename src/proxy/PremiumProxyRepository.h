@@ -16,8 +16,8 @@
 
 namespace tamberlyne::proxy {
 
-// The application's premium proxies. A refresh reads the account key from the secret store, fetches the rows on a
-// worker thread and publishes them on the main loop; every failure empties the list, so a stale list never survives.
+// The application's premium proxies. A refresh looks the account key up in the secret store (asynchronously), fetches
+// the rows on a worker thread and publishes them on the main loop; every failure empties the list, so a stale list never survives.
 // Overlapping refreshes: only the newest one publishes. The repository owns its worker threads and joins them
 // when shut down or destroyed. Main loop only.
 class PremiumProxyRepository {
@@ -44,6 +44,8 @@ class PremiumProxyRepository {
 
  private:
   using FetchOutcome = std::variant<std::string, core::ServiceFailure>;
+  // The refresh `generation` once its key is known.
+  void fetchWithKey(std::uint64_t generation, const std::optional<std::string>& key, std::function<void()> done);
   void finish(std::uint64_t generation, FetchOutcome outcome, const std::function<void()>& done);
   void publish(FetchOutcome outcome);
   void fail(PremiumProxyDecryptError error);

@@ -13,7 +13,10 @@ class AppStartupTest : public tt::TelemetryFixture {
  protected:
   app::StartupServices services() {
     app::StartupServices s;
-    s.readAccountKey = [this] { return accountKey; };
+    s.lookUpAccountKey = [this](std::function<void(std::optional<std::string>)> done) {
+      ++lookups;
+      pendingLookup = std::move(done);
+    };
     s.fetchRemoteConfig = [this](std::function<void()> done) {
       order.push_back("fetch");
       crashReporter.log("remote_config: fetch started");
@@ -32,6 +35,14 @@ class AppStartupTest : public tt::TelemetryFixture {
     return s;
   }
 
+  // The Secret Service answers with the key stored now.
+  void answerLookup() {
+    ASSERT_TRUE(pendingLookup);
+    auto done = std::move(pendingLookup);
+    pendingLookup = nullptr;
+    done(accountKey);
+  }
+
   void finishFetch() {
     ASSERT_TRUE(pendingFetch);
     auto done = std::move(pendingFetch);
@@ -44,6 +55,8 @@ class AppStartupTest : public tt::TelemetryFixture {
   app::StartupFeatureFlags flags{true, true, "shortcuts,crash_reporting,analytics"};
   std::vector<std::string> order;
   std::function<void()> pendingFetch;
+  std::function<void(std::optional<std::string>)> pendingLookup;
+  int lookups = 0;
 };
 
 TEST_F(AppStartupTest, ConfiguresTelemetryBeforeQueuingTheLaunchTaskAndTheFirstWindow) {
@@ -58,9 +71,7 @@ TEST_F(AppStartupTest, ConfiguresTelemetryBeforeQueuingTheLaunchTaskAndTheFirstW
   EXPECT_EQ(crashReporter.customValue("app_version"), nlohmann::json("3.8.0"));
   EXPECT_TRUE(crashReporter.customValue("build_number")->is_number_integer());
   EXPECT_EQ(analytics.collectionEnabled, true);
-  const auto expectedID = tamberlyne::core::sha256Hex("account-key").substr(0, 16);
-  EXPECT_EQ(crashReporter.userID, expectedID);
-  EXPECT_EQ(analytics.userID, expectedID);
+  EXPECT_EQ(lookups, 1);
   EXPECT_EQ(crashReporter.breadcrumbs, std::vector<std::string>{"app: launch started"});
 
   loop.runUntilIdle();
@@ -68,6 +79,24 @@ TEST_F(AppStartupTest, ConfiguresTelemetryBeforeQueuingTheLaunchTaskAndTheFirstW
   EXPECT_EQ(crashReporter.breadcrumbs,
             (std::vector<std::string>{"app: launch started", "remote_config: fetch started",
                                       "window_manager: launcher window shown"}));
+}
+
+// A locked or slow keyring holds back neither the launch task nor the first window; the identifiers follow the
+// key once the look-up answers.
+TEST_F(AppStartupTest, TheFirstWindowDoesNotWaitForTheAccountKey) {
+  accountKey = "account-key";
+  app::AppStartup startup(services());
+  startup.start();
+  loop.runUntilIdle();
+  EXPECT_EQ(order, (std::vector<std::string>{"fetch", "first window"}));
+  EXPECT_FALSE(crashReporter.userID.has_value()) << "no identifier before the key is known";
+  EXPECT_FALSE(analytics.userIDSet);
+
+  answerLookup();
+  const auto expectedID = tamberlyne::core::sha256Hex("account-key").substr(0, 16);
+  EXPECT_EQ(crashReporter.userID, expectedID);
+  EXPECT_EQ(analytics.userID, expectedID);
+  EXPECT_EQ(lookups, 1) << "start-up looks the key up once";
 }
 
 TEST_F(AppStartupTest, BlankOrMissingAccountKeyClearsBothIdentifiers) {
@@ -78,6 +107,7 @@ TEST_F(AppStartupTest, BlankOrMissingAccountKeyClearsBothIdentifiers) {
     crashReporter.userID = "stale";
     app::AppStartup startup(services());
     startup.start();
+    answerLookup();
     EXPECT_EQ(crashReporter.userID, "");
     EXPECT_EQ(analytics.userID, std::nullopt);
     loop.runUntilIdle();

@@ -33,14 +33,16 @@ class PremiumProxyRepositoryTest : public testing::TelemetryFixture {
     loadingChanges = repository.isLoading.observe([this](const bool& value) { loadingHistory.push_back(value); });
   }
 
-  // Runs one refresh to its end; each refresh that sends a request posts exactly once.
+  // Runs one refresh to its end: the key's answer posts once, and a refresh that sends a request once more.
   void refreshAndWait() {
     const bool sends = secrets.key && !core::isBlank(*secrets.key);
     bool done = false;
     repository.refreshPremiumProxies([&] { done = true; });
+    answerLookup();
     if (sends) postingLoop.runAfterPosts(++expectedPosts);
     EXPECT_TRUE(done);
   }
+  void answerLookup() { postingLoop.runAfterPosts(++expectedPosts); }
 
   void fillWithTenRows() {
     transport.enqueue(FakeHttpTransport::reply(200, rowsJSON(10)));
@@ -168,8 +170,10 @@ TEST_F(PremiumProxyRepositoryTest, TheNewestRefreshWinsWhicheverFinishesFirst) {
     int done = 0;
     // The older request must take the first scripted reply, so it reaches the transport before the newer starts.
     repository.refreshPremiumProxies([&] { ++done; });
+    answerLookup();
     transport.waitForRequests(base + 1);
     repository.refreshPremiumProxies([&] { ++done; });
+    answerLookup();
 
     transport.release(base + (olderFinishesFirst ? 0 : 1));
     postingLoop.runAfterPosts(++expectedPosts);
@@ -190,9 +194,11 @@ TEST_F(PremiumProxyRepositoryTest, ABlankKeyOvertakesAFetchInFlight) {
   const std::size_t held = transport.requests().size();
   transport.enqueue(FakeHttpTransport::reply(200, rowsJSON(3)), /*held=*/true);
   repository.refreshPremiumProxies();
+  answerLookup();
   EXPECT_TRUE(repository.isLoading.get());
   secrets.key.reset();
   repository.refreshPremiumProxies();
+  answerLookup();
   EXPECT_TRUE(repository.proxies.get().empty());
   EXPECT_FALSE(repository.isLoading.get());
 
@@ -205,10 +211,71 @@ TEST_F(PremiumProxyRepositoryTest, ABlankKeyOvertakesAFetchInFlight) {
 TEST_F(PremiumProxyRepositoryTest, AResultArrivingAfterShutdownIsDropped) {
   transport.enqueue(FakeHttpTransport::reply(200, rowsJSON(3)), /*held=*/true);
   repository.refreshPremiumProxies();
+  answerLookup();
   transport.release(0);
   repository.shutdown();  // joins the worker, whose result is already queued
   loop.runUntilIdle();
   EXPECT_TRUE(repository.proxies.get().empty());
+}
+
+// A locked or slow keyring: the refresh returns at once, and nothing is sent or shown as loading until the key is
+// known. The key is looked up only when a refresh asks for it.
+TEST_F(PremiumProxyRepositoryTest, TheKeyIsLookedUpOnlyForARefreshAndNotWaitedFor) {
+  secrets.holdLookups = true;
+  EXPECT_EQ(secrets.lookups, 0u);
+  transport.enqueue(FakeHttpTransport::reply(200, rowsJSON(3)));
+  bool done = false;
+  repository.refreshPremiumProxies([&] { done = true; });
+  EXPECT_EQ(secrets.lookups, 1u);
+  loop.runUntilIdle();
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(transport.requests().empty());
+  EXPECT_TRUE(loadingHistory.empty());
+
+  secrets.key = "key-stored-meanwhile";  // the answer carries what the store holds when it answers
+  secrets.answerHeldLookup(0);
+  EXPECT_TRUE(repository.isLoading.get());
+  postingLoop.runAfterPosts(++expectedPosts);
+  EXPECT_TRUE(done);
+  ASSERT_EQ(transport.requests().size(), 1u);
+  EXPECT_NE(transport.requests()[0].url.find("Key=key-stored-meanwhile"), std::string::npos);
+  EXPECT_EQ(repository.proxies.get().size(), 3u);
+  EXPECT_EQ(loadingHistory, (std::vector<bool>{true, false}));
+}
+
+// Two refreshes whose keys are still being looked up: only the newer one fetches and publishes, whichever answer
+// comes first; both finish.
+TEST_F(PremiumProxyRepositoryTest, ARefreshOvertakenWhileItsKeyIsLookedUpSendsNothing) {
+  for (const bool olderAnswersFirst : {true, false}) {
+    fillWithTenRows();
+    const auto requestsBefore = transport.requests().size();
+    secrets.holdLookups = true;
+    secrets.heldLookups.clear();
+    transport.enqueue(FakeHttpTransport::reply(200, rowsJSON(2)));
+    int done = 0;
+    repository.refreshPremiumProxies([&] { ++done; });
+    repository.refreshPremiumProxies([&] { ++done; });
+    secrets.answerHeldLookup(olderAnswersFirst ? 0 : 1);
+    secrets.answerHeldLookup(olderAnswersFirst ? 1 : 0);
+    postingLoop.runAfterPosts(++expectedPosts);
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(transport.requests().size(), requestsBefore + 1) << "only the newer refresh sends";
+    EXPECT_EQ(repository.proxies.get().size(), 2u);
+    EXPECT_FALSE(repository.isLoading.get());
+    secrets.holdLookups = false;
+  }
+}
+
+TEST_F(PremiumProxyRepositoryTest, AKeyArrivingAfterShutdownStartsNothing) {
+  secrets.holdLookups = true;
+  bool done = false;
+  repository.refreshPremiumProxies([&] { done = true; });
+  repository.shutdown();
+  secrets.answerHeldLookup(0);
+  loop.runUntilIdle();
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(transport.requests().empty());
+  EXPECT_TRUE(loadingHistory.empty());
 }
 
 }  // namespace

@@ -21,9 +21,11 @@ class PremiumProxyServiceTest : public testing::TelemetryFixture {
  protected:
   PremiumProxyServiceTest() { secrets.key = kAccountKey; }
 
-  // Runs one refresh that sends a request, up to its published result.
-  void refreshAndWait() {
-    repository.refreshPremiumProxies();
+  // Runs one refresh that sends a request, up to its published result: the key's answer, then the fetch's.
+  void refreshAndWait() { refreshAndWait(repository); }
+  void refreshAndWait(PremiumProxyRepository& target) {
+    target.refreshPremiumProxies();
+    postingLoop.runAfterPosts(++posts);  // the key: the request goes out
     postingLoop.runAfterPosts(++posts);
   }
 
@@ -67,6 +69,7 @@ TEST_F(PremiumProxyServiceTest, ABlankKeySendsNothingAndEmptiesTheList) {
   ASSERT_EQ(repository.proxies.get().size(), 3u);
   secrets.key = "  \n";
   repository.refreshPremiumProxies();
+  postingLoop.runAfterPosts(++posts);  // the key's answer; nothing more is posted
   EXPECT_TRUE(repository.proxies.get().empty());
   EXPECT_EQ(fake.requests().size(), 1u);
 }
@@ -131,8 +134,7 @@ TEST_F(PremiumProxyServiceTest, OnlyHttpsLeavesTheMachine) {
   // A plain-http service elsewhere than loopback is refused before anything is sent.
   ProxyService remote{client, "http://premium.example"};
   PremiumProxyRepository remoteRepository{remote, secrets};
-  remoteRepository.refreshPremiumProxies();
-  postingLoop.runAfterPosts(++posts);
+  refreshAndWait(remoteRepository);
   EXPECT_TRUE(logs.contains("ProxyService: getPremiumProxies failed - Invalid request URL."));
   EXPECT_TRUE(fake.requests().empty());
 }

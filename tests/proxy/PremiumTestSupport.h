@@ -2,9 +2,11 @@
 // Helpers for the premium-proxy tests: an in-memory secret store and a main loop that lets a test wait, without
 // sleeping, until worker threads have posted their results.
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/MainLoop.h"
 #include "core/SecretStore.h"
@@ -13,10 +15,26 @@
 
 namespace tamberlyne::testing {
 
+// Answers a look-up as a Secret Service does, on the main loop after the call; with `holdLookups` the answers wait
+// until the test gives them (a locked or slow keyring), each with the key stored at that moment.
 class MemorySecretStore final : public core::SecretStore {
  public:
   bool isAvailable() const override { return available; }
   std::optional<std::string> accountKey() const override { return key; }
+  void lookUpAccountKey(AccountKeyAnswer done) const override {
+    ++lookups;
+    if (holdLookups) {
+      heldLookups.push_back(std::move(done));
+      return;
+    }
+    core::mainLoop().post([this, done = std::move(done)] { done(key); });
+  }
+  // Answers the held look-up at `index` (in the order asked), leaving the others held.
+  void answerHeldLookup(std::size_t index) {
+    auto done = std::move(heldLookups.at(index));
+    heldLookups.at(index) = nullptr;
+    if (done) done(key);
+  }
   bool setAccountKey(const std::string& value) override {
     if (!available) return false;
     key = value.empty() ? std::nullopt : std::optional<std::string>(value);
@@ -24,6 +42,9 @@ class MemorySecretStore final : public core::SecretStore {
   }
   std::optional<std::string> key;
   bool available = true;
+  bool holdLookups = false;
+  mutable std::size_t lookups = 0;
+  mutable std::vector<AccountKeyAnswer> heldLookups;
 };
 
 // Forwards to a virtual loop and counts posts, so a test can wait for a worker's hand-off and then drain the loop.

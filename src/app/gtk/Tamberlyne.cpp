@@ -2,7 +2,6 @@
 
 #include "app/gtk/WindowManager.h"
 #include "browser/ActiveBrowserStateProvider.h"
-#include "browser/gtk/WebKitWebEngine.h"
 #include "chrome/MenuItemConfiguration.h"
 #include "core/ApplicationTermination.h"
 #include "core/CrashReportingManager.h"
@@ -39,6 +38,10 @@ void openExternalAddress(const std::string& address) {
   }
 }
 
+void stepDone(const char* name) {
+  if (Tamberlyne::stepObserver) Tamberlyne::stepObserver(name);
+}
+
 }  // namespace
 
 Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application_(std::move(application)) {
@@ -46,10 +49,13 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   static core::GLibMainLoop mainLoop;
   core::setMainLoop(&mainLoop);
   core::ServicesConfig::current();  // read the services file once, before any client is used
+  stepDone("services file");
   core::CrashReportingManager::localReporter().installFatalSignalHandler();
+  stepDone("crash handler");
 
   // 1. The application delegate: every quit request goes through it.
   preferences_ = std::make_unique<core::UserDefaultsKeyValueStore>();
+  stepDone("preferences");
   appDelegate_ = std::make_unique<core::gtk::AppDelegate>(*preferences_, [this] { terminate(); });
   core::setApplicationTerminationHandler([this] { appDelegate_->applicationShouldTerminate(); });
   WindowManager::shared().onWindowCreated = [this](Gtk::Window& window) { appDelegate_->watchWindow(window); };
@@ -58,8 +64,10 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   auto light = std::make_shared<design::TamberlyneLightTheme>();
   auto dark = std::make_shared<design::TamberlyneDarkTheme>();
   design::gtk::ThemeStyleProvider::install(*light, *dark);
+  stepDone("stylesheet");
   appearanceHost_ = std::make_unique<design::gtk::GtkAppearanceHost>();
   themeManager_ = std::make_unique<design::ThemeManager>(light, dark, *preferences_, appearanceHost_.get());
+  stepDone("theme manager");
 
   // 5. The built-in configuration and the one session-slot allocator.
   sessionManager_ = std::make_unique<browser::SessionManager>(launcher::AppConfiguration::production().maxBrowserTabs);
@@ -68,7 +76,8 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
     WindowManager::shared().openBrowserWindow(request, *themeManager_, *sessionManager_,
                                               launcher::AppConfiguration::production());
   };
-  WindowManager::shared().setWebEngine(std::make_shared<browser::gtk::WebKitWebEngine>());
+  // The web engine (its relay, and WebKit's network process that closing the default session starts) is made by the
+  // window manager with the first browser window: nothing of it is needed while only the launcher shows.
 
   // 6-8. The updater, started at once, with its delegate; the gate and the coordinator hold it weakly.
   updaterDelegate_ = std::make_unique<updates::AppUpdaterDelegate>();
@@ -79,21 +88,25 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   updaterController_ = updates::FeedUpdater::makeDefault(*updateAnswer_);
   updaterController_->setPageOpener(openExternalAddress);
   updaterController_->start();
+  stepDone("updater");
   updates::ForceUpdateGate::shared().setURLOpener(openExternalAddress);
   updates::ForceUpdateGate::shared().updaterController = updaterController_;
   updates::AppUpdateCoordinator::shared().updaterController = updaterController_;
   installActions();
   installSettingsAction();
   WindowManager::shared().setLauncherPrimaryMenu(launcherPrimaryMenu());
+  stepDone("menus and actions");
 
   // 9. The remote-configuration client, with every default registered before the first fetch.
   auto& remoteConfig = core::RemoteConfigManager::shared();
   remoteConfig.registerDefault(core::kMenuConfigKey, chrome::menuConfigDefaultJSON());
   proxy::RemoteProxyConfig::registerDefaults(remoteConfig);
   updates::RemoteConfigUpdateSource::registerDefaults(remoteConfig);
+  stepDone("remote configuration");
 
   startup_ = std::make_unique<AppStartup>(startupServices());
   startup_->start();
+  stepDone("telemetry and launch task");
 }
 
 Tamberlyne::~Tamberlyne() {
@@ -158,7 +171,9 @@ Glib::RefPtr<Gio::Menu> Tamberlyne::launcherPrimaryMenu() const {
 
 StartupServices Tamberlyne::startupServices() {
   StartupServices s;
-  s.readAccountKey = [] { return core::SecretStore::standard().accountKey(); };
+  s.lookUpAccountKey = [](core::SecretStore::AccountKeyAnswer done) {
+    core::SecretStore::standard().lookUpAccountKey(std::move(done));
+  };
   s.fetchRemoteConfig = [](std::function<void()> done) {
     core::RemoteConfigManager::shared().fetchRemoteConfig(std::move(done));
   };

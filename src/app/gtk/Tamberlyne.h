@@ -1,6 +1,7 @@
 #pragma once
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/AppStartup.h"
@@ -25,6 +26,9 @@ class Tamberlyne {
  public:
   explicit Tamberlyne(Glib::RefPtr<Gtk::Application> application);
   ~Tamberlyne();
+
+  // Told the name of each start-up step as it ends, in order; set only by the start-up measurements in bench/.
+  static inline std::function<void(const char*)> stepObserver;
 
   design::ThemeManager& themeManager() { return *themeManager_; }
   browser::SessionManager& sessionManager() { return *sessionManager_; }
