@@ -18,7 +18,7 @@ SettingsWindow::~SettingsWindow() {
 
 SettingsView* SettingsWindow::view() const { return dynamic_cast<SettingsView*>(root_->content()); }
 
-SettingsWindowPresenter::~SettingsWindowPresenter() { closeIdle_.disconnect(); }
+SettingsWindowPresenter::~SettingsWindowPresenter() = default;
 
 void SettingsWindowPresenter::present() {
   if (!window_) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/ScopedConnection.h"
 #include "design/gtk/BrandThemedRoot.h"
 #include "launcher/gtk/SettingsView.h"
 
@@ -44,7 +45,7 @@ class SettingsWindowPresenter {
  private:
   SettingsServices services_;
   std::unique_ptr<SettingsWindow> window_;
-  sigc::connection closeIdle_;
+  core::ScopedConnection closeIdle_;
 };
 
 }  // namespace tamberlyne::launcher::gtk
