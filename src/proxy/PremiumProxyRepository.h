@@ -1,12 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/APIError.h"
+#include "core/BackgroundWork.h"
 #include "core/Published.h"
 #include "core/SecretStore.h"
 #include "proxy/AuthProxy.h"
@@ -18,8 +16,8 @@ namespace tamberlyne::proxy {
 
 // The application's premium proxies. A refresh reads the account key from the secret store, fetches the rows on a
 // worker thread and publishes them on the main loop; every failure empties the list, so a stale list never survives.
-// Overlapping refreshes: only the newest one publishes. The repository owns its worker threads and joins them
-// when shut down or destroyed. Main loop only.
+// Overlapping refreshes: only the newest one publishes. The repository's background work joins its threads when
+// shut down or destroyed. Main loop only.
 class PremiumProxyRepository {
  public:
   PremiumProxyRepository(ProxyService& service, core::SecretStore& secrets);
@@ -47,13 +45,11 @@ class PremiumProxyRepository {
   void finish(std::uint64_t generation, FetchOutcome outcome, const std::function<void()>& done);
   void publish(FetchOutcome outcome);
   void fail(PremiumProxyDecryptError error);
-  void joinWorker(std::uint64_t generation);
 
   ProxyService& service_;
   core::SecretStore& secrets_;
   std::uint64_t generation_ = 0;
-  std::map<std::uint64_t, std::thread> workers_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted results check it before touching us
+  core::BackgroundWork work_;  // last: goes first, waiting for its threads
 };
 
 }  // namespace tamberlyne::proxy
