@@ -2,11 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <thread>
 #include <vector>
 
+#include "core/BackgroundWork.h"
 #include "core/Logger.h"
-#include "core/MainLoop.h"
 #include "core/Paths.h"
 #include "core/ServicesConfig.h"
 #include "core/Text.h"
@@ -57,7 +56,7 @@ struct HttpRemoteConfigClient::State {
   std::optional<TimePoint> lastFetchTime;  // of the last successful fetch, kept in the cache file
   std::vector<std::function<void(const RemoteFetchResult&)>> waiters;
   bool inFlight = false;
-  std::thread worker;
+  BackgroundWork work;  // last: goes first, waiting for a running request
 
   void loadCache();
   void saveCache() const;
@@ -142,15 +141,13 @@ HttpRemoteConfigClient::Options HttpRemoteConfigClient::defaultOptions() {
 }
 
 HttpRemoteConfigClient::HttpRemoteConfigClient(Options options, std::shared_ptr<HttpTransport> transport)
-    : state_(std::make_shared<State>()) {
+    : state_(std::make_unique<State>()) {
   state_->options = std::move(options);
   state_->transport = std::move(transport);
   state_->loadCache();
 }
 
-HttpRemoteConfigClient::~HttpRemoteConfigClient() {
-  if (state_->worker.joinable()) state_->worker.join();
-}
+HttpRemoteConfigClient::~HttpRemoteConfigClient() = default;
 
 void HttpRemoteConfigClient::setMinimumFetchInterval(std::chrono::seconds interval) {
   state_->minimumFetchInterval = interval;
@@ -162,12 +159,11 @@ void HttpRemoteConfigClient::setDefaults(const std::map<std::string, RemoteValue
 
 void HttpRemoteConfigClient::fetchAndActivate(std::function<void(const RemoteFetchResult&)> completion) {
   auto& state = *state_;
-  // Completions never outlive the client: every posted job checks that its state still exists.
-  std::weak_ptr<State> weak = state_;
+  // Completions never outlive the client: the state's background work drops what arrives after it.
   if (!state.inFlight && !state.intervalHasPassed()) {
     // The values fetched last are already active.
-    mainLoop().post([weak, completion = std::move(completion)] {
-      if (weak.lock() && completion) completion(RemoteFetchStatus::usingPreFetchedData);
+    state.work.post([completion = std::move(completion)] {
+      if (completion) completion(RemoteFetchStatus::usingPreFetchedData);
     });
     return;
   }
@@ -176,26 +172,19 @@ void HttpRemoteConfigClient::fetchAndActivate(std::function<void(const RemoteFet
   state.inFlight = true;
 
   if (state.options.url.empty()) {
-    mainLoop().post([weak] {
-      if (auto s = weak.lock()) {
-        s->finish(RemoteConfigError{RemoteConfigError::disabled, "Remote configuration is switched off."});
-      }
+    state.work.post([&state] {
+      state.finish(RemoteConfigError{RemoteConfigError::disabled, "Remote configuration is switched off."});
     });
     return;
   }
-  if (state.worker.joinable()) state.worker.join();  // the previous request has ended: its result was handled
   HttpRequest request;
   request.url = state.options.url;
   request.timeout = state.options.timeout;
   request.maxBodyBytes = state.options.maxBodyBytes;
   request.ignoreCache = true;
   request.allowLoopbackHttp = state.options.allowLoopbackHttp;
-  state.worker = std::thread([transport = state.transport, request = std::move(request), weak] {
-    auto result = transport->perform(request);
-    mainLoop().post([weak, result = std::move(result)] {
-      if (auto s = weak.lock()) s->finish(s->activate(result));
-    });
-  });
+  state.work.run([transport = state.transport, request = std::move(request)] { return transport->perform(request); },
+                 [&state](const HttpResult& result) { state.finish(state.activate(result)); });
 }
 
 std::string HttpRemoteConfigClient::stringValue(const std::string& key) const {

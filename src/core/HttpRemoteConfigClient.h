@@ -42,7 +42,7 @@ class HttpRemoteConfigClient final : public RemoteConfigClient {
 
  private:
   struct State;
-  std::shared_ptr<State> state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace tamberlyne::core

@@ -27,13 +27,12 @@ bool ensurePrivateDirectory(const std::filesystem::path& dir) {
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, const std::string& contents, std::string* error) {
-  GError* gerror = nullptr;
+  g_autoptr(GError) gerror = nullptr;
   const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
   const gboolean ok = g_file_set_contents_full(file.c_str(), contents.data(), static_cast<gssize>(contents.size()),
                                                flags, 0600, &gerror);
   if (!ok) {
     if (error) *error = gerror ? gerror->message : "unknown error";
-    if (gerror) g_error_free(gerror);
     return false;
   }
   return true;

@@ -23,6 +23,7 @@ class ScopedConnection {
   ~ScopedConnection() { connection_.disconnect(); }
 
   void disconnect() { connection_.disconnect(); }
+  bool connected() const { return connection_.connected(); }
 
  private:
   sigc::connection connection_;

@@ -48,19 +48,14 @@ void PremiumProxyRepository::fetchWithKey(std::uint64_t generation, const std::o
     return;
   }
   isLoading.set(true);
-  std::weak_ptr<bool> alive = alive_;
-  workers_.emplace(generation, std::thread([this, alive, generation, key = *key, done = std::move(done)] {
-                     FetchOutcome outcome = service_.getPremiumProxies(key);
-                     core::mainLoop().post([this, alive, generation, outcome = std::move(outcome), done]() mutable {
-                       if (alive.expired()) return;
-                       finish(generation, std::move(outcome), done);
-                     });
-                   }));
+  work_.run([this, key = *key]() -> FetchOutcome { return service_.getPremiumProxies(key); },
+            [this, generation, done = std::move(done)](FetchOutcome outcome) {
+              finish(generation, std::move(outcome), done);
+            });
 }
 
 void PremiumProxyRepository::finish(std::uint64_t generation, FetchOutcome outcome,
                                     const std::function<void()>& done) {
-  joinWorker(generation);
   if (generation == generation_) {
     publish(std::move(outcome));
     isLoading.set(false);
@@ -104,20 +99,10 @@ std::vector<AuthProxy> PremiumProxyRepository::premiumAuthProxies() const {
   return result;
 }
 
-void PremiumProxyRepository::joinWorker(std::uint64_t generation) {
-  auto it = workers_.find(generation);
-  if (it == workers_.end()) return;
-  if (it->second.joinable()) it->second.join();  // it has posted its result: nothing is left for it to do
-  workers_.erase(it);
-}
-
 void PremiumProxyRepository::shutdown() {
-  alive_ = std::make_shared<bool>(true);  // results already posted find their token expired
   ++generation_;
-  for (auto& [generation, worker] : workers_) {
-    if (worker.joinable()) worker.join();
-  }
-  workers_.clear();
+  alive_ = std::make_shared<bool>(true);  // key answers still on their way find their token expired
+  work_.dropAll();  // results already posted are dropped too
 }
 
 }  // namespace tamberlyne::proxy

@@ -1,12 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/APIError.h"
+#include "core/BackgroundWork.h"
 #include "core/Published.h"
 #include "core/SecretStore.h"
 #include "proxy/AuthProxy.h"
@@ -17,8 +15,8 @@
 namespace tamberlyne::proxy {
 
 // The application's premium proxies. A refresh looks the account key up in the secret store (asynchronously), fetches
-// the rows on a worker thread and publishes them on the main loop; every failure empties the list, so a stale list never survives.
-// Overlapping refreshes: only the newest one publishes. The repository owns its worker threads and joins them
+// the rows on a worker thread and publishes them on the main loop; every failure empties the list, so a stale list never
+// survives. Overlapping refreshes: only the newest one publishes. The repository's background work joins its threads
 // when shut down or destroyed. Main loop only.
 class PremiumProxyRepository {
  public:
@@ -49,13 +47,12 @@ class PremiumProxyRepository {
   void finish(std::uint64_t generation, FetchOutcome outcome, const std::function<void()>& done);
   void publish(FetchOutcome outcome);
   void fail(PremiumProxyDecryptError error);
-  void joinWorker(std::uint64_t generation);
 
   ProxyService& service_;
   core::SecretStore& secrets_;
   std::uint64_t generation_ = 0;
-  std::map<std::uint64_t, std::thread> workers_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted results check it before touching us
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // key answers check it before touching us
+  core::BackgroundWork work_;  // last: goes first, waiting for its threads
 };
 
 }  // namespace tamberlyne::proxy

@@ -1,7 +1,6 @@
 #include "updates/FeedUpdater.h"
 
 #include "core/Logger.h"
-#include "core/MainLoop.h"
 #include "core/ServicesConfig.h"
 #include "updates/AppUpdateConfig.h"
 #include "updates/AppUpdatePolicy.h"
@@ -37,14 +36,9 @@ std::shared_ptr<FeedUpdater> FeedUpdater::makeDefault(UpdaterDelegate& delegate)
   return std::make_shared<FeedUpdater>(delegate, std::make_shared<core::CurlHttpTransport>(), std::move(options));
 }
 
-FeedUpdater::~FeedUpdater() {
-  *alive_ = false;
-  waitForWorker();
-}
+FeedUpdater::~FeedUpdater() = default;
 
-void FeedUpdater::waitForWorker() {
-  if (worker_.joinable()) worker_.join();
-}
+void FeedUpdater::waitForWorker() { work_.waitForWork(); }
 
 void FeedUpdater::start() {
   started_ = true;
@@ -63,7 +57,6 @@ void FeedUpdater::checkForUpdates() {
   }
   checking_ = true;
   refreshCanCheck();
-  waitForWorker();  // the previous worker has already handed over its result
 
   core::HttpRequest request;
   request.url = options_.feedURL;
@@ -73,12 +66,8 @@ void FeedUpdater::checkForUpdates() {
   request.allowLoopbackHttp = options_.allowLoopbackHttp;
   request.headers = {{"Accept", "application/json"}};
 
-  worker_ = std::thread([this, request = std::move(request), transport = transport_, alive = alive_] {
-    auto result = transport->perform(request);
-    core::mainLoop().post([this, alive, result = std::move(result)] {
-      if (*alive) finishCheck(result);
-    });
-  });
+  work_.run([request = std::move(request), transport = transport_] { return transport->perform(request); },
+            [this](const core::HttpResult& result) { finishCheck(result); });
 }
 
 void FeedUpdater::finishCheck(const core::HttpResult& result) {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "core/BackgroundWork.h"
 #include "core/HttpTransport.h"
 #include "core/Published.h"
 #include "updates/RunningVersion.h"
@@ -62,8 +62,7 @@ class FeedUpdater final : public Updater {
   bool checking_ = false;
   std::optional<UpdateFeedItem> availableUpdate_;
   PageOpener pageOpener_;
-  std::thread worker_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  core::BackgroundWork work_;  // last: goes first, waiting for a running check
 };
 
 }  // namespace tamberlyne::updates

@@ -38,7 +38,14 @@ class LoopbackServer {
   }
   void hang() {
     std::unique_lock lock(mutex_);
+    ++hanging_;
+    released_cv_.notify_all();
     released_cv_.wait(lock, [this] { return released_; });
+  }
+  // Waits until a request is held in `hang` (the bound only guards against a request that never comes).
+  bool waitUntilARequestHangs() {
+    std::unique_lock lock(mutex_);
+    return released_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return hanging_ > 0; });
   }
   std::string url(const std::string& scheme, const std::string& host, const std::string& path) const {
     return scheme + "://" + host + ":" + std::to_string(port_) + path;
@@ -52,6 +59,7 @@ class LoopbackServer {
   std::mutex mutex_;
   std::condition_variable released_cv_;
   bool released_ = false;
+  int hanging_ = 0;
 };
 
 std::optional<std::string> header(const HttpResponse& response, const std::string& name) {
@@ -250,8 +258,8 @@ TEST_F(HttpTransportTest, AbortEndsATransferInFlightAndRefusesLaterOnes) {
   auto request = loopbackRequest(server.http("/hang"));
   request.timeout = std::chrono::seconds(60);
   auto pending = std::async(std::launch::async, [&] { return transport.perform(request); });
-  // Give the request time to reach the server; the result must not wait for the 60 s time-out.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Aborted once the server holds it: the result must not wait for the 60 s time-out.
+  ASSERT_TRUE(server.waitUntilARequestHangs());
   CurlHttpTransport::abortAllTransfers();
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   const auto result = pending.get();

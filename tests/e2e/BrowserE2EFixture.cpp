@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MainContextWait.h"
+#include "browser/gtk/WebKitWebViewAdapter.h"
 #include "core/AnalyticsManager.h"
 #include "proxy/ListAuthProxyProvider.h"
 #include "proxy/ProxyPoolService.h"
@@ -31,10 +32,24 @@ void BrowserE2EFixture::trustTestCertificate(WebKitNetworkSession* session) cons
 }
 
 void BrowserE2EFixture::closeWindow() {
+  tabsWatch_.disconnect();
+  viewWatches_.clear();
   container_.reset();
   state_.reset();
   if (gtkWindow_) gtk_window_destroy(GTK_WINDOW(gtkWindow_));
   gtkWindow_ = nullptr;
+}
+
+void BrowserE2EFixture::TearDown() {
+  closeWindow();
+  finalization_.expectAllDeleted();
+}
+
+void BrowserE2EFixture::watchEngineObjects(browser::TabModel& tab) {
+  auto& adapter = dynamic_cast<browser::gtk::WebKitWebViewAdapter&>(tab.webView());
+  finalization_.assertObjectIsDeletedWhenTestFinishes(adapter.webKitView(), "the web view of tab " + tab.id().toString());
+  finalization_.assertObjectIsDeletedWhenTestFinishes(adapter.store()->session(),
+                                                      "the network session of tab " + tab.id().toString());
 }
 
 BrowserE2EFixture::~BrowserE2EFixture() {
@@ -79,6 +94,17 @@ browser::BrowserWindowState& BrowserE2EFixture::openWindow(WindowOptions options
   gtk_window_set_default_size(GTK_WINDOW(gtkWindow_), 800, 600);
   gtk_window_set_child(GTK_WINDOW(gtkWindow_), container_->widget());
   gtk_window_present(GTK_WINDOW(gtkWindow_));
+  tabsWatch_ = state_->tabs.observe([this](const browser::BrowserWindowState::Tabs& tabs) {
+    for (const auto& tab : tabs) {
+      const bool known = std::any_of(viewWatches_.begin(), viewWatches_.end(),
+                                     [&](const auto& watch) { return watch.first.lock() == tab; });
+      if (known) continue;
+      watchEngineObjects(*tab);
+      viewWatches_.emplace_back(tab, tab->webViewID.observe([this, tab = tab.get()](const core::Uuid&) {
+        watchEngineObjects(*tab);  // a burn: the tab's new view and session
+      }));
+    }
+  });
   state_->addTab(std::nullopt);
   return *state_;
 }

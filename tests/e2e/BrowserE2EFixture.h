@@ -7,8 +7,10 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "FinalizationWatcher.h"
 #include "OriginServer.h"
 #include "SecretCanary.h"
 #include "TestSupport.h"
@@ -29,6 +31,9 @@ class BrowserE2EFixture : public ::testing::Test {
   BrowserE2EFixture();
   ~BrowserE2EFixture() override;
   void SetUp() override { ASSERT_TRUE(displayReady_) << "needs a display (run under xvfb-run)"; }
+  // Closes the window and proves that every web view and network session its tabs ever had, the closed and burned
+  // ones included, was freed.
+  void TearDown() override;
 
   struct WindowOptions {
     std::vector<proxy::AuthProxy> proxies;  // empty: a local window
@@ -56,6 +61,9 @@ class BrowserE2EFixture : public ::testing::Test {
   // Every request both origins saw, with a failure for each that carried Authorization or Proxy-Authorization.
   std::vector<OriginRequest> expectNoCredentialsReachedTheOrigins() const;
 
+  // Every view and session a tab of the window gets (at its opening and at each burn) is watched.
+  void watchEngineObjects(browser::TabModel& tab);
+
   bool displayReady_ = false;
   core::GLibMainLoop loop_;
   testing::RecordingAnalyticsClient analytics_;
@@ -74,6 +82,9 @@ class BrowserE2EFixture : public ::testing::Test {
   std::shared_ptr<browser::BrowserWindowState> state_;
   std::unique_ptr<browser::gtk::WebViewContainer> container_;
   GtkWidget* gtkWindow_ = nullptr;
+  testing::FinalizationWatcher finalization_;
+  core::ScopedConnection tabsWatch_;
+  std::vector<std::pair<std::weak_ptr<browser::TabModel>, core::ScopedConnection>> viewWatches_;
 };
 
 }  // namespace tamberlyne::e2e

@@ -31,36 +31,6 @@ using namespace std::chrono_literals;
 constexpr int kTabs = 20;
 constexpr int kBurnsPerTab = 3;
 
-// Counts the objects it watches that have been finalized (GObject weak references). An address may come back for a
-// new object once the old one is gone, so each watch is an entry of its own.
-class FinalizationWatch {
- public:
-  ~FinalizationWatch() {
-    for (const auto& entry : entries_)
-      if (!entry->finalized) g_object_weak_unref(entry->object, &FinalizationWatch::finalized, entry.get());
-  }
-  void watch(GObject* object) {
-    for (const auto& entry : entries_)
-      if (entry->object == object && !entry->finalized) return;
-    entries_.push_back(std::make_unique<Entry>(Entry{object, false}));
-    g_object_weak_ref(object, &FinalizationWatch::finalized, entries_.back().get());
-  }
-  std::size_t watchedCount() const { return entries_.size(); }
-  std::size_t finalizedCount() const {
-    std::size_t count = 0;
-    for (const auto& entry : entries_) count += entry->finalized ? 1 : 0;
-    return count;
-  }
-
- private:
-  struct Entry {
-    GObject* object;
-    bool finalized;
-  };
-  static void finalized(gpointer data, GObject*) { static_cast<Entry*>(data)->finalized = true; }
-  std::vector<std::unique_ptr<Entry>> entries_;
-};
-
 // The engine's helper processes below this one, found through /proc.
 struct EngineProcesses {
   int web = 0;
@@ -141,8 +111,8 @@ class BurnSoakE2ETest : public BrowserE2EFixture {
   // What a burn is about to replace: the tab's view, its network session and its relay endpoint.
   void rememberBeforeBurn(browser::TabModel& tab) {
     auto& current = adapter(tab);
-    watch_.watch(G_OBJECT(current.webKitView()));
-    watch_.watch(G_OBJECT(current.store()->session()));
+    watch_.assertObjectIsDeletedWhenTestFinishes(current.webKitView(), "a burned tab's web view");
+    watch_.assertObjectIsDeletedWhenTestFinishes(current.store()->session(), "a burned tab's network session");
     if (auto port = current.store()->relayPort()) burnedPorts_.insert(*port);
   }
 
@@ -188,7 +158,7 @@ class BurnSoakE2ETest : public BrowserE2EFixture {
         timeout);
   }
 
-  FinalizationWatch watch_;
+  testing::FinalizationWatcher watch_;  // the replaced views and sessions, checked while the window is open
   std::set<std::uint16_t> burnedPorts_;
   int retries_ = 0;
   int trustRenewals_ = 0;
@@ -243,7 +213,7 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
   }
 
   const std::size_t replaced = watch_.watchedCount();
-  runUntil([&] { return watch_.finalizedCount() == replaced; }, 30s);
+  runUntil([&] { return watch_.deletedCount() == replaced; }, 30s);
   runUntil([&] { return engineProcesses().total() <= atStart.total() + 2; }, 60s);
   const EngineProcesses atEnd = engineProcesses();
   const int descriptorsAtEnd = openDescriptorCount();
@@ -261,7 +231,7 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
               "sessions %lld; loads retried when settling %d (test certificate trusted again %d times); engine "
               "processes %d web + %zu network -> %d web + %zu network (network process %s); open descriptors %d -> "
               "%d\n",
-              kTabs, burns, reloads, static_cast<long long>(seconds.count()), replaced, watch_.finalizedCount(),
+              kTabs, burns, reloads, static_cast<long long>(seconds.count()), replaced, watch_.deletedCount(),
               burnedPorts_.size(), burnedStillListening.size(), engine_->relay().openEndpointCount(),
               static_cast<long long>(sessions_.activeSessions.get()), retries_, trustRenewals_, atStart.web,
               atStart.network.size(), atEnd.web, atEnd.network.size(),
@@ -277,7 +247,7 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
   EXPECT_EQ(burns, kTabs * kBurnsPerTab);
   EXPECT_EQ(state.tabs.get().size(), static_cast<std::size_t>(kTabs));
   EXPECT_EQ(sessions_.activeSessions.get(), static_cast<std::int64_t>(state.tabs.get().size()));
-  EXPECT_EQ(watch_.finalizedCount(), replaced);
+  EXPECT_EQ(watch_.deletedCount(), replaced);
   EXPECT_TRUE(burnedStillListening.empty()) << "burned endpoints still listening: " << burnedStillListening.size();
   EXPECT_EQ(engine_->relay().openEndpointCount(), state.tabs.get().size());
   EXPECT_GE(atStart.web, 1);

@@ -30,41 +30,22 @@ bool acceptsConnections(std::uint16_t port) {
   return connected;
 }
 
-// Becomes null when its object is finalized.
-class WeakPointer {
- public:
-  explicit WeakPointer(gpointer object) : object_(object) {
-    g_object_add_weak_pointer(G_OBJECT(object_), &object_);
-  }
-  ~WeakPointer() {
-    if (object_) g_object_remove_weak_pointer(G_OBJECT(object_), &object_);
-  }
-  WeakPointer(const WeakPointer&) = delete;
-  WeakPointer& operator=(const WeakPointer&) = delete;
-  bool finalized() const { return object_ == nullptr; }
-
- private:
-  gpointer object_;
-};
-
-// What a tab's engine objects are, to watch them go.
+// What a tab's engine objects are, to watch them go while the window stays open (the fixture checks at its end
+// that every view and session went).
 struct EngineObjects {
-  std::unique_ptr<WeakPointer> view;
-  std::unique_ptr<WeakPointer> session;
+  testing::FinalizationWatcher watcher;
   std::uint16_t relayPort = 0;
 
   explicit EngineObjects(browser::TabModel& tab) {
     auto& adapter = dynamic_cast<browser::gtk::WebKitWebViewAdapter&>(tab.webView());
-    view = std::make_unique<WeakPointer>(adapter.webKitView());
-    session = std::make_unique<WeakPointer>(adapter.store()->session());
+    watcher.assertObjectIsDeletedWhenTestFinishes(adapter.webKitView(), "the tab's web view");
+    watcher.assertObjectIsDeletedWhenTestFinishes(adapter.store()->session(), "the tab's network session");
     relayPort = adapter.store()->relayPort().value_or(0);
   }
 
   // Waits (bounded) for the view and the session to be finalized, then checks that and the closed endpoint.
-  void expectGone() const {
-    runUntil([&] { return view->finalized() && session->finalized(); }, 10s);
-    EXPECT_TRUE(view->finalized());
-    EXPECT_TRUE(session->finalized());
+  void expectGone() {
+    watcher.expectAllDeleted(10s);
     EXPECT_FALSE(acceptsConnections(relayPort));
   }
 };

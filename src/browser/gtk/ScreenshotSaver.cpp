@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/GObjectPtr.h"
+#include "core/GWeakPtr.h"
 #include "core/Logger.h"
 
 namespace tamberlyne::browser::gtk {
@@ -85,10 +86,9 @@ ScreenshotSaver::ScreenshotSaver(AskForPath ask, WriteFile write, Reveal reveal,
 
 ScreenshotSaver ScreenshotSaver::forWindow(GtkWindow* parent) {
   // The window is held weakly: a dialog after the window closed has no parent rather than a dangling one.
-  auto weakParent = std::make_shared<GWeakRef>();
-  g_weak_ref_init(weakParent.get(), parent);
-  auto ask = [weakParent](const std::string& name, std::function<void(std::optional<std::filesystem::path>)> answer) {
-    auto window = core::GObjectPtr<GtkWindow>::adopt(static_cast<GtkWindow*>(g_weak_ref_get(weakParent.get())));
+  auto ask = [weakParent = core::GWeakPtr<GtkWindow>(parent)](
+                 const std::string& name, std::function<void(std::optional<std::filesystem::path>)> answer) {
+    const auto window = weakParent.lock();
     askWithSaveDialog(window.get(), name, std::move(answer));
   };
   return ScreenshotSaver(std::move(ask), writeFileInOnePiece, revealInFileManager);

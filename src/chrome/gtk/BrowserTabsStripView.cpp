@@ -42,8 +42,6 @@ BrowserTabsStripView::BrowserTabsStripView(const std::shared_ptr<browser::Browse
 
 BrowserTabsStripView::~BrowserTabsStripView() {
   scrollTimer_.cancel();
-  widthIdle_.disconnect();
-  pageSizeConnection_.disconnect();
 }
 
 std::vector<BrowserTabPillView*> BrowserTabsStripView::pills() const { return row_.pills(); }

@@ -60,8 +60,8 @@ class BrowserTabsStripView : public Gtk::Box {
   core::ScopedConnection tabsConnection_;
   core::ScopedConnection selectionConnection_;
   core::TimerHandle scrollTimer_;
-  sigc::connection widthIdle_;
-  sigc::connection pageSizeConnection_;
+  core::ScopedConnection widthIdle_;
+  core::ScopedConnection pageSizeConnection_;
 };
 
 }  // namespace tamberlyne::chrome::gtk

@@ -15,7 +15,7 @@ BrandThemedRoot::BrandThemedRoot(ThemeManager& themeManager, ContentFactory fact
   appearanceConnection_ = themeManager_.appearanceChanged().connect([this] { onAppearanceChanged(); });
 }
 
-BrandThemedRoot::~BrandThemedRoot() { idleConnection_.disconnect(); }
+BrandThemedRoot::~BrandThemedRoot() = default;
 
 void BrandThemedRoot::build() {
   if (content_) remove(*content_);

@@ -38,7 +38,7 @@ class BrandThemedRoot : public Gtk::Box {
   Gtk::Widget* content_ = nullptr;
   std::string contentIdentity_;
   core::ScopedConnection appearanceConnection_;
-  sigc::connection idleConnection_;
+  core::ScopedConnection idleConnection_;
   bool rebuildPending_ = false;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtkmm.h>
 
+#include "core/ScopedConnection.h"
+
 namespace tamberlyne::design::gtk {
 
 // The card the program draws its own alerts on: content padded by 28 on the palette's card surface with rounded
@@ -30,7 +32,7 @@ class InfoAlertChrome : public Gtk::Widget {
   int maxWidth_;
   Gtk::Box card_{Gtk::Orientation::VERTICAL};
   Gtk::Widget* content_ = nullptr;
-  sigc::connection destroyConnection_;
+  core::ScopedConnection destroyConnection_;
 };
 
 }  // namespace tamberlyne::design::gtk

@@ -11,7 +11,6 @@ TamberlyneSpinner::TamberlyneSpinner() {
 }
 
 TamberlyneSpinner::~TamberlyneSpinner() {
-  timer_.disconnect();
   icon_.unparent();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtkmm.h>
 
+#include "core/ScopedConnection.h"
+
 namespace tamberlyne::design::gtk {
 
 // The spinner shown while something loads: the theme's "process-working-symbolic" in the text colour, turning a
@@ -40,7 +42,7 @@ class TamberlyneSpinner : public Gtk::Widget {
   Gtk::Image icon_;
   bool spinning_ = false;
   int step_ = 0;
-  sigc::connection timer_;
+  core::ScopedConnection timer_;
 };
 
 }  // namespace tamberlyne::design::gtk

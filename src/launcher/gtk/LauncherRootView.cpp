@@ -16,7 +16,7 @@ LauncherRootView::LauncherRootView(design::ThemeManager& themeManager, updates::
   showContent();
 }
 
-LauncherRootView::~LauncherRootView() { heightIdle_.disconnect(); }
+LauncherRootView::~LauncherRootView() = default;
 
 void LauncherRootView::themeWindow() {
   auto* window = dynamic_cast<Gtk::Window*>(get_root());

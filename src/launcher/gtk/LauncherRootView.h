@@ -49,7 +49,7 @@ class LauncherRootView : public Gtk::Box {
   std::unique_ptr<design::gtk::ThemeClassBinding> windowBinding_;
   core::ScopedConnection gateConnection_;
   core::ScopedConnection formConnection_;
-  sigc::connection heightIdle_;
+  core::ScopedConnection heightIdle_;
 };
 
 }  // namespace tamberlyne::launcher::gtk

@@ -2,7 +2,7 @@
 
 namespace tamberlyne::launcher::gtk {
 
-SettingsWindowPresenter::~SettingsWindowPresenter() { closeIdle_.disconnect(); }
+SettingsWindowPresenter::~SettingsWindowPresenter() = default;
 
 void SettingsWindowPresenter::present() {
   if (!window_) {

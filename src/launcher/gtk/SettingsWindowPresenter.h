@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/ScopedConnection.h"
 #include "launcher/gtk/SettingsRootView.h"
 
 namespace tamberlyne::launcher::gtk {
@@ -23,7 +24,7 @@ class SettingsWindowPresenter {
  private:
   SettingsServices services_;
   std::unique_ptr<SettingsRootView> window_;
-  sigc::connection closeIdle_;
+  core::ScopedConnection closeIdle_;
 };
 
 }  // namespace tamberlyne::launcher::gtk

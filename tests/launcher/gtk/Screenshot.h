@@ -13,7 +13,7 @@ inline void saveScreenshot(Gtk::Widget& window, const std::string& name) {
   std::filesystem::create_directories(TB_SCREENSHOT_DIR);
   const testing::WidgetImage image(window);
   const std::string path = std::string(TB_SCREENSHOT_DIR) + "/" + name + ".png";
-  ASSERT_TRUE(image.savePng(path)) << path;
+  ASSERT_TRUE(image.savePng(path)) << path << ": " << image.failure();
 }
 
 }  // namespace tamberlyne::launcher::gtk

@@ -8,6 +8,10 @@ Glib::RefPtr<Gtk::Application> gtkTestApplication() {
   static Glib::RefPtr<Gtk::Application> app = [] {
     auto created = Gtk::Application::create("org.tamberlyne.Tests", Gio::Application::Flags::NON_UNIQUE);
     gtk_init();
+    // Started at once: it is the process's default application, and the program's windows join that one, which
+    // GTK refuses before its start-up ("New application windows must be added after the GApplication::startup
+    // signal has been emitted").
+    created->register_application();
     return created;
   }();
   return app;
@@ -15,9 +19,7 @@ Glib::RefPtr<Gtk::Application> gtkTestApplication() {
 
 Glib::RefPtr<Gtk::Application> startedTestApplication() {
   setenv("GSK_RENDERER", "cairo", 0);
-  auto app = gtkTestApplication();
-  if (!app->is_registered()) app->register_application();
-  return app;
+  return gtkTestApplication();
 }
 
 void pumpMainLoop(int maxIterations) {

@@ -4,11 +4,11 @@
 
 namespace tamberlyne::testing {
 
-// Initialises gtkmm and GTK once (the tests run under Xvfb).
+// Initialises gtkmm and GTK once (the tests run under Xvfb) and starts (registers) the application, as the
+// program's is: windows joining it, accelerators, the menu bar and action activation need that.
 Glib::RefPtr<Gtk::Application> gtkTestApplication();
 
-// The same application, started (registered) as the program's is: accelerators, the menu bar and action
-// activation need that. Uses the software renderer, as the screenshots do.
+// The same application, with the software renderer the screenshots use.
 Glib::RefPtr<Gtk::Application> startedTestApplication();
 
 // Runs pending main-loop work until nothing is left (bounded, so a busy source cannot hang a test).

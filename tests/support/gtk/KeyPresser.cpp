@@ -96,6 +96,7 @@ void KeyPresser::click(Gtk::Widget& widget, double x, double y) {
 }
 
 bool KeyPresser::saveScreen(Gtk::Window& window, int width, int height, const std::string& path) {
+  if (!waitUntilDrawn(window)) return false;
   Display* xd = xDisplay();
   int sx = 0, sy = 0;
   ::Window child = 0;

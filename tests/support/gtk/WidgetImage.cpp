@@ -4,10 +4,35 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
 #include "GtkTestSupport.h"
 
 namespace tamberlyne::testing {
+namespace {
+
+// How long a window may take to be realized and drawn before a test gives up on it. A guard against a display that
+// never draws, not a timing condition: a machine still building its font and icon caches, or busy with other
+// work, takes seconds for a first frame.
+constexpr int kDrawnGuardMs = 60'000;
+
+bool canBeDrawn(Gtk::Widget& widget) {
+  GtkNative* native = gtk_widget_get_native(widget.gobj());
+  return native && gtk_native_get_renderer(native) && widget.get_mapped() && widget.get_width() > 0 &&
+         widget.get_height() > 0;
+}
+
+using RenderNode = std::unique_ptr<GskRenderNode, decltype(&gsk_render_node_unref)>;
+
+// What the widget's last frame drew, or nothing when it has not been drawn since its last change.
+GskRenderNode* lastDrawing(Gtk::Widget& widget, int width, int height) {
+  auto paintable = Gtk::WidgetPaintable::create(widget);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(GDK_PAINTABLE(paintable->gobj()), GDK_SNAPSHOT(snapshot), width, height);
+  return gtk_snapshot_free_to_node(snapshot);
+}
+
+}  // namespace
 
 void ensureGtkWithSoftwareRenderer() {
   setenv("GSK_RENDERER", "cairo", 0);
@@ -23,32 +48,51 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
   return done();
 }
 
-void pumpFrames(Gtk::Widget& widget, int frames) {
+bool pumpFrames(Gtk::Widget& widget, int frames) {
   auto context = Glib::MainContext::get_default();
   while (context->iteration(false)) {
   }
   GdkFrameClock* clock = gtk_widget_get_frame_clock(widget.gobj());
-  if (!clock) return;
-  const gint64 start = gdk_frame_clock_get_frame_counter(clock);
-  widget.queue_draw();
-  pumpUntil([&] { return gdk_frame_clock_get_frame_counter(clock) >= start + frames; });
+  if (!clock) return false;
+  // A frame comes only when something asks for one: ask for each.
+  bool drawn = true;
+  for (int i = 0; i < frames && drawn; ++i) {
+    const gint64 before = gdk_frame_clock_get_frame_counter(clock);
+    widget.queue_draw();
+    drawn = pumpUntil([&] { return gdk_frame_clock_get_frame_counter(clock) > before; }, kDrawnGuardMs);
+  }
   while (context->iteration(false)) {
   }
+  return drawn;
 }
 
-WidgetImage::WidgetImage(Gtk::Widget& widget) : width_(widget.get_width()), height_(widget.get_height()) {
-  auto paintable = Gtk::WidgetPaintable::create(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(GDK_PAINTABLE(paintable->gobj()), GDK_SNAPSHOT(snapshot), width_, height_);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+bool waitUntilDrawn(Gtk::Widget& widget) {
+  return pumpUntil([&] { return canBeDrawn(widget); }, kDrawnGuardMs) && pumpFrames(widget, 1);
+}
+
+WidgetImage::WidgetImage(Gtk::Widget& widget) {
+  if (!waitUntilDrawn(widget)) {
+    failure_ = canBeDrawn(widget) ? "no frame drew the widget" : "the widget was never shown with a renderer and a size";
+    return;
+  }
+  // The picture is the widget's last drawing, and any change after a frame (a spinner's turn, a resize) drops it
+  // until the next frame draws again: take the drawing in the same breath as finding it there.
+  RenderNode node(nullptr, gsk_render_node_unref);
+  pumpUntil(
+      [&] {
+        width_ = widget.get_width();
+        height_ = widget.get_height();
+        node.reset(lastDrawing(widget, width_, height_));
+        return node != nullptr;
+      },
+      kDrawnGuardMs);
   GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
   if (!node || !renderer) {
-    if (node) gsk_render_node_unref(node);
+    failure_ = node ? "the widget's window has no renderer" : "no frame left a drawing of the widget to take";
     return;
   }
   const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width_), static_cast<float>(height_));
-  GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
-  gsk_render_node_unref(node);
+  GdkTexture* texture = gsk_renderer_render_texture(renderer, node.get(), &viewport);
   texture_ = Glib::wrap(texture);  // takes the reference
   bytes_.resize(static_cast<std::size_t>(width_) * height_ * 4);
   gdk_texture_download(texture, bytes_.data(), static_cast<gsize>(width_) * 4);

@@ -16,14 +16,17 @@ void ensureGtkWithSoftwareRenderer();
 // Runs the main loop until `done` is true or `timeoutMs` passed (a guard against a display that never maps
 // the window, not a timing condition); returns `done()`.
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
-// Runs everything pending, then waits for `frames` frames of `widget` to be drawn.
-void pumpFrames(Gtk::Widget& widget, int frames = 2);
+// Runs everything pending, then waits for `frames` frames of `widget` to be drawn; false when they never came.
+bool pumpFrames(Gtk::Widget& widget, int frames = 2);
+// Waits until the widget's window has a renderer, the widget is mapped with a size, and a frame has drawn it as it
+// is now. What a window shows is its last drawing: before the first one there is nothing to take a picture of.
+bool waitUntilDrawn(Gtk::Widget& widget);
 
 struct Rgba8 {
   int r = 0, g = 0, b = 0, a = 0;
 };
 
-// One rendered image of a widget, as its window's renderer draws it.
+// One rendered image of a widget, as its window's renderer draws it (taken once the widget has been drawn).
 class WidgetImage {
  public:
   explicit WidgetImage(Gtk::Widget& widget);
@@ -31,11 +34,14 @@ class WidgetImage {
   int height() const { return height_; }
   Rgba8 pixel(int x, int y) const;  // straight alpha
   bool savePng(const std::string& path) const;
+  // Why there is no image, when there is none.
+  const std::string& failure() const { return failure_; }
 
  private:
   Glib::RefPtr<Gdk::Texture> texture_;
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> bytes_;
+  std::string failure_;
 };
 
 // The rectangle of `widget` in `ancestor`'s coordinates.
