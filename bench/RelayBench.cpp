@@ -1,7 +1,8 @@
 // The loopback relay on its own, side by side with the proxy it relays to: the time a request takes through the relay
 // against the same request straight to the proxy, and what the relay holds (threads, descriptors, memory) while
 // 1,000 tunnels through one endpoint sit idle. The proxy is a small stand-in in a child process, so every figure of
-// this process is the relay's (and the clients' own sockets, which are subtracted). Run by bench/run.sh --only relay.
+// this process is the relay's (and the clients' own sockets, which are subtracted). The idle tunnels go through two
+// endpoints, 500 each (two tabs' worth: an endpoint serves at most 512 at once). Run by bench/run.sh --only relay.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -207,6 +208,11 @@ int main() {
     return 1;
   }
   const std::uint16_t relayPort = endpoint->port();
+  auto second = relay.openEndpoint({tamberlyne::core::Uuid::random(), "127.0.0.1", proxyPort, "user", "secret"});
+  if (!second) {
+    std::fprintf(stderr, "no second endpoint\n");
+    return 1;
+  }
 
   // Warm both paths, then alternate rounds so that the machine's load falls on both alike.
   for (int i = 0; i < 50; ++i) plainRequest(proxyPort), plainRequest(relayPort);
@@ -230,7 +236,7 @@ int main() {
   const Holdings before = holdings();
   std::vector<int> clients;
   for (int i = 0; i < kIdleConnections; ++i) {
-    const int fd = connectTo(relayPort);
+    const int fd = connectTo(i % 2 == 0 ? relayPort : second->port());
     if (fd < 0 || !exchange(fd, "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", "\r\n\r\n")) {
       std::fprintf(stderr, "tunnel %d not opened\n", i);
       if (fd >= 0) ::close(fd);
@@ -246,7 +252,7 @@ int main() {
     ::usleep(50'000);
     after = holdings();
   }
-  std::printf("### Relay: %zu idle tunnels through one endpoint\n\n", clients.size());
+  std::printf("### Relay: %zu idle tunnels through two endpoints\n\n", clients.size());
   std::printf("What this process holds beyond its state before the tunnels; the clients' own sockets (one each) are "
               "taken off the descriptors.\n\n");
   std::printf("| | threads | descriptors | RSS | Pss |\n|---|---|---|---|---|\n");
@@ -258,6 +264,7 @@ int main() {
               (after.pssKiB - before.pssKiB) / 1024.0);
 
   endpoint.reset();
+  second.reset();
   ::kill(proxy, SIGTERM);
   ::waitpid(proxy, nullptr, 0);
   return 0;
