@@ -38,7 +38,7 @@ Task<Read> readSome(Socket& socket, std::string& buffer, Clock::time_point deadl
   for (;;) {
     // Wait first and read after, so that a connection that waits holds no buffer.
     const auto ready =
-        co_await within(socket, deadline, [&](auto token) { return socket.async_wait(Socket::wait_read, token); });
+        co_await within(deadline, [&](auto token) { return socket.async_wait(Socket::wait_read, token); });
     if (!ready) co_return Read::timedOut;
     if (std::get<0>(*ready)) co_return Read::broken;
     const std::size_t available = std::max<std::size_t>(socket.available(error), 1);
@@ -77,7 +77,7 @@ Task<HeadRead> readHead(Socket& socket, std::string& buffer, std::string& head, 
 Task<bool> writeAll(Socket& socket, std::string_view data, Clock::time_point deadline) {
   if (data.empty()) co_return true;
   const auto written = co_await within(
-      socket, deadline, [&](auto token) { return asio::async_write(socket, asio::buffer(data), token); });
+      deadline, [&](auto token) { return asio::async_write(socket, asio::buffer(data), token); });
   co_return written && !std::get<0>(*written);
 }
 
@@ -120,7 +120,7 @@ Task<Reach> connectUpstream(Socket& socket, const std::vector<RelayAddress>& add
     // The relay writes what it has read as soon as it has it; Nagle's wait would only hold a piece back.
     socket.set_option(asio::ip::tcp::no_delay(true), error);
     const auto connected =
-        co_await within(socket, deadline, [&](auto token) { return socket.async_connect(endpoint, token); });
+        co_await within(deadline, [&](auto token) { return socket.async_connect(endpoint, token); });
     if (!connected) co_return Reach::unreachable;
     if (!std::get<0>(*connected)) co_return Reach::connected;
     if (std::get<0>(*connected) == asio::error::operation_aborted) co_return Reach::unreachable;

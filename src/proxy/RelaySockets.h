@@ -46,28 +46,29 @@ Fd reserveDescriptor();
 // Whether an error means the process is out of descriptors or memory for sockets: a reason to wait, not to fail.
 bool isResourceShortage(const std::error_code& error);
 
-// The operation `start(noThrow)` begins on `io` (answering a tuple whose first member is an error code), with a
-// deadline: its answer, or none when the deadline came first (the object's operations are cancelled then). `start`
-// is a lambda capturing by reference: GCC 12 may destroy a coroutine's by-value argument twice, which only a
-// trivially destructible one survives, so no coroutine here takes an awaitable or an owning object by value.
-template <typename IoObject, typename Start>
-auto within(IoObject& io, Clock::time_point deadline, Start start)
+// The operation `start(token)` begins on `io` (answering a tuple whose first member is an error code), with a
+// deadline: its answer, or none when the deadline came first (that operation alone is cancelled then, so a tunnel's
+// other direction on the same socket goes on). `start` is a lambda capturing by reference: GCC 12 may destroy a
+// coroutine's by-value argument twice, which only a trivially destructible one survives, so no coroutine here takes
+// an awaitable or an owning object by value.
+template <typename Start>
+auto within(Clock::time_point deadline, Start start)
     -> Task<std::optional<typename decltype(start(noThrow))::value_type>> {
   struct Watch {
     bool expired = false;
     bool over = false;
+    asio::cancellation_signal cancel;
   };
   auto watch = std::make_shared<Watch>();
   asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
   if (deadline != Clock::time_point::max()) {
-    timer.async_wait([watch, &io](std::error_code error) {
+    timer.async_wait([watch](std::error_code error) {
       if (error || watch->over) return;
       watch->expired = true;
-      std::error_code ignored;
-      io.cancel(ignored);
+      watch->cancel.emit(asio::cancellation_type::all);
     });
   }
-  auto result = co_await start(noThrow);
+  auto result = co_await start(asio::bind_cancellation_slot(watch->cancel.slot(), noThrow));
   watch->over = true;
   timer.cancel();
   if (watch->expired) co_return std::nullopt;
