@@ -9,7 +9,7 @@ bash scripts/setup.sh >/dev/null
 
 seconds="${1:-60}"
 shift || true
-all=(premium_payload pool_templates remote_documents update_feed address_input services_file)
+all=(premium_payload pool_templates remote_documents update_feed address_input services_file relay_request relay_answer)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtkmm-4.0-dev libsigc++-3.0-dev libwebkitgtk-6.0-dev
-  libcurl4-openssl-dev libssl-dev openssl libsecret-1-dev
+  libcurl4-openssl-dev libssl-dev openssl libsecret-1-dev libasio-dev
   nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 tinyproxy fonts-dejavu-core

@@ -129,6 +129,10 @@ TabModel* BrowserWindowState::openTab(const std::optional<Url>& url) {
   }
   store = options_.isolationMode == SessionIsolationMode::perTab ? makeWebsiteDataStore(proxy)
                                                                       : perWindowDataStore();
+  if (!store) {
+    refuseTab(*slot);
+    return nullptr;
+  }
 
   auto onOpenInNewTab = [weak = weak_from_this()](const Url& target) {
     if (auto self = weak.lock()) self->addTab(target);
@@ -277,6 +281,11 @@ void BrowserWindowState::burnProxyAndReload(const core::Uuid& tabID) {
   }
   const Url address = target->currentURL().value_or(options_.initialURL);
   auto store = makeWebsiteDataStore(proxy);
+  if (!store) {
+    TB_LOG_WARNING("Burn failed: the new proxy's path could not be opened");
+    recordFault(BrowserWindowStateFault::proxyPoolExhaustedForProxiedTab);
+    return;
+  }
   target->authProxy.set(proxy);
   target->replaceWebView(std::move(store), address, options_.userAgent);
   logEvent(core::AnalyticsEvent::proxyBurned());

@@ -46,7 +46,8 @@ class WebEngine {
   virtual ~WebEngine() = default;
   // Without a proxy the store uses the system's network settings (a local window). With one, every request goes
   // through that proxy from the first on, and the proxy's credentials stay with the engine's own relay: the web
-  // engine itself never holds them.
+  // engine itself never holds them. None when the proxy's path cannot be opened (the relay is out of descriptors):
+  // the tab is refused as when no proxy is left, and never browses without its proxy.
   virtual std::shared_ptr<WebsiteDataStore> makeWebsiteDataStore(const core::Uuid& identifier,
                                                                  const std::optional<proxy::AuthProxy>& proxy) = 0;
   // The view holds its store for as long as it lives.

@@ -89,8 +89,9 @@ DiagAnswer diagOwner(int family, const std::uint32_t (&local)[4], std::uint16_t 
     if (got > 0 && NLMSG_OK(reply, static_cast<unsigned>(got))) {
       if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
-        // A closed socket waiting out its last packets has no owner any more: it is gone.
-        if (found->idiag_state == TCP_TIME_WAIT) answer = NotListed{};
+        // A socket that is closing or closed (FIN_WAIT, TIME_WAIT, orphaned: no inode) has no owner any more, and
+        // the kernel lists it as root's: its user is unknown.
+        if (found->idiag_state != TCP_ESTABLISHED || found->idiag_inode == 0) answer = NotListed{};
         else answer = static_cast<uid_t>(found->idiag_uid);
       } else if (reply->nlmsg_type == NLMSG_ERROR && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) &&
                  static_cast<const nlmsgerr*>(NLMSG_DATA(reply))->error == -ENOENT) {
@@ -120,13 +121,15 @@ std::string procNetTcp6MappedKey(std::uint32_t networkOrderAddress, std::uint16_
 }
 
 std::optional<uid_t> socketOwnerIn(std::string_view table, std::string_view localKey, std::string_view remoteKey) {
-  // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ..."
+  // "sl local_address rem_address st tx_queue rx_queue tr tm->when retrnsmt uid timeout inode ..."
   while (!table.empty()) {
     const auto end = table.find('\n');
     const std::string_view line = table.substr(0, end);
     table.remove_prefix(end == std::string_view::npos ? table.size() : end + 1);
     const auto columns = fields(line);
-    if (columns.size() < 8 || !sameKey(columns[1], localKey) || !sameKey(columns[2], remoteKey)) continue;
+    if (columns.size() < 10 || !sameKey(columns[1], localKey) || !sameKey(columns[2], remoteKey)) continue;
+    // Only an established socket with an inode has an owner; a closing or orphaned one is listed as root's.
+    if (columns[3] != "01" || columns[9] == "0") return std::nullopt;
     uid_t uid = 0;
     const auto [last, error] = std::from_chars(columns[7].data(), columns[7].data() + columns[7].size(), uid);
     if (error != std::errc() || last != columns[7].data() + columns[7].size()) return std::nullopt;
@@ -143,6 +146,10 @@ std::optional<uid_t> loopbackPeerUid(int connectedSocket) {
   if (::getpeername(connectedSocket, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
       ::getsockname(connectedSocket, reinterpret_cast<sockaddr*>(&self), &selfLength) != 0)
     return std::nullopt;
+  return loopbackPeerUid(peer, self);
+}
+
+std::optional<uid_t> loopbackPeerUid(const sockaddr_in& peer, const sockaddr_in& self) {
   if (peer.sin_family != AF_INET || self.sin_family != AF_INET) return std::nullopt;
   if ((ntohl(peer.sin_addr.s_addr) >> 24) != 127) return std::nullopt;
   const std::uint16_t peerPort = ntohs(peer.sin_port);

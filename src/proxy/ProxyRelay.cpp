@@ -1,438 +1,259 @@
 #include "proxy/ProxyRelay.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <functional>
-#include <optional>
-#include <string>
-#include <system_error>
+#include <exception>
+#include <future>
 #include <thread>
+#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "core/Logger.h"
 #include "proxy/LoopbackPeer.h"
-#include "proxy/RelayRequest.h"
+#include "proxy/RelayConnection.h"
+#include "proxy/RelaySockets.h"
 
 namespace tamberlyne::proxy {
-namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace relay;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
+// The relay's I/O thread and its helper for what blocks. Endpoints live on it until the relay closes them.
+struct RelayCore {
+  RelayCore() {
+    thread = std::thread([this] {
+      for (;;) {
+        try {
+          io.run();
+          return;
+        } catch (const std::exception& error) {
+          TB_LOG_ERROR(std::string("Proxy relay: a connection failed: ") + error.what());
+        }
+      }
+    });
   }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  ~RelayCore() {
+    work.reset();
+    io.stop();
+    if (thread.joinable()) thread.join();
+    helpers.stop();
+    helpers.join();
   }
 
- private:
-  int fd_;
-};
-
-// The relay writes what it has read as soon as it has it; Nagle's wait for an acknowledgement would only hold a
-// request or a response's last piece back (up to the peer's delayed-ack time) on each leg.
-void sendAtOnce(int fd) {
-  const int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-enum class Wait { ready, stopped, timedOut };
-
-// Waits for `events` on `fd`, for the endpoint's stop signal, or for the deadline.
-Wait waitFor(int fd, short events, int stopFd, std::optional<Clock::time_point> deadline) {
-  pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
-  for (;;) {
-    int timeout = -1;
-    if (deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-      if (left <= 0) return Wait::timedOut;
-      timeout = static_cast<int>(std::min<long long>(left, 60'000));
-    }
-    const int ready = ::poll(fds, 2, timeout);
-    if (ready < 0 && errno != EINTR) return Wait::stopped;
-    if (ready <= 0) continue;
-    if (fds[1].revents != 0) return Wait::stopped;
-    if (fds[0].revents != 0) return Wait::ready;
-  }
-}
-
-bool sendAll(int fd, std::string_view data, int stopFd) {
-  while (!data.empty()) {
-    const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0) {
-      data.remove_prefix(static_cast<std::size_t>(sent));
-    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (waitFor(fd, POLLOUT, stopFd, std::nullopt) != Wait::ready) return false;
-    } else if (sent < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-enum class HeadRead { ok, closed, tooLarge, timedOut, stopped };
-
-// Reads through the blank line that ends a head; what came after it is left in `rest`.
-HeadRead readHead(int fd, int stopFd, Clock::time_point deadline, std::string& head, std::string& rest) {
-  std::string buffer;
-  char chunk[16 * 1024];
-  for (;;) {
-    if (const auto end = buffer.find("\r\n\r\n"); end != std::string::npos) {
-      head = buffer.substr(0, end + 4);
-      rest = buffer.substr(end + 4);
-      return HeadRead::ok;
-    }
-    if (buffer.size() > kMaxRelayHeadBytes) return HeadRead::tooLarge;
-    switch (waitFor(fd, POLLIN, stopFd, deadline)) {
-      case Wait::ready: break;
-      case Wait::stopped: return HeadRead::stopped;
-      case Wait::timedOut: return HeadRead::timedOut;
-    }
-    const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (got > 0) {
-      buffer.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      return HeadRead::closed;
-    }
-  }
-}
-
-// The pool proxy's addresses. Its host is the only name the relay ever resolves.
-std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  std::vector<RelayAddress> addresses;
-  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return addresses;
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-    if (address->ai_addrlen > sizeof(sockaddr_storage)) continue;
-    RelayAddress resolved;
-    std::memcpy(&resolved.address, address->ai_addr, address->ai_addrlen);
-    resolved.length = address->ai_addrlen;
-    addresses.push_back(resolved);
-  }
-  ::freeaddrinfo(found);
-  return addresses;
-}
-
-// Connects to the first of the pool proxy's addresses that answers.
-Fd connectUpstream(const std::vector<RelayAddress>& addresses, int stopFd, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  for (const auto& address : addresses) {
-    Fd socket(::socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket) continue;
-    sendAtOnce(socket.get());
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0)
-      return socket;
-    if (errno != EINPROGRESS) continue;
-    if (waitFor(socket.get(), POLLOUT, stopFd, deadline) != Wait::ready) return Fd();
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) return socket;
-  }
-  return Fd();
-}
-
-std::string authorityOf(const AuthProxy& proxy) {
-  const bool ipv6 = proxy.host.find(':') != std::string::npos;
-  return (ipv6 ? "[" + proxy.host + "]" : proxy.host) + ":" + std::to_string(proxy.port);
-}
-
-// What the relay does with the first response head that comes back.
-enum class ResponseHead {
-  passOn,      // nothing: a tunnel's bytes are the client's business
-  forwarded,   // a forwarded request's: a refusal of our credentials becomes the relay's own answer, anything
-               // else goes on as `forwardedResponseHead` makes it
-  handshake,   // the site's answer to a WebSocket handshake sent through a tunnel: as `forwardedResponseHead` makes
-               // it, so that a refused handshake's connection is not used again for another request
-};
-
-// Carries bytes both ways until both directions have ended or the endpoint closes. `proxyAnswers` tells, for a
-// forwarded request whose connection ended before any answer, whether the pool proxy itself is still there.
-void pump(int client, int upstream, int stopFd, ResponseHead responseHead,
-          const std::function<bool()>& proxyAnswers = {}) {
-  bool fromClient = true;
-  bool fromUpstream = true;
-  bool headPending = responseHead != ResponseHead::passOn;
-  std::string head;
-  char chunk[16 * 1024];
-  while (fromClient || fromUpstream) {
-    pollfd fds[3] = {{fromClient ? client : -1, POLLIN, 0}, {fromUpstream ? upstream : -1, POLLIN, 0},
-                     {stopFd, POLLIN, 0}};
-    if (::poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
+  // Runs `job` on the I/O thread and returns once it has run.
+  void runOnLoop(const std::function<void()>& job) {
+    if (io.get_executor().running_in_this_thread()) {
+      job();
       return;
     }
-    if (fds[2].revents != 0) return;
-    if (fds[0].revents != 0) {
-      const ssize_t got = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
-      if (got > 0) {
-        if (!sendAll(upstream, std::string_view(chunk, static_cast<std::size_t>(got)), stopFd)) return;
-      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-        fromClient = false;
-        ::shutdown(upstream, SHUT_WR);
-      }
-    }
-    if (fds[1].revents != 0) {
-      const ssize_t got = ::recv(upstream, chunk, sizeof chunk, MSG_DONTWAIT);
-      if (got > 0) {
-        std::string_view data(chunk, static_cast<std::size_t>(got));
-        if (headPending) {
-          head.append(data);
-          const auto end = head.find("\r\n\r\n");
-          if (end == std::string::npos) {
-            if (head.size() > kMaxRelayHeadBytes) {
-              sendAll(client, relayAnswer(502, "http_response_incomplete"), stopFd);
-              return;
-            }
-            continue;
-          }
-          headPending = false;
-          const std::string received = head.substr(0, end + 4);
-          const auto status = responseStatus(received);
-          if (!status) {
-            sendAll(client, relayAnswer(502, "http_protocol_error"), stopFd);
-            return;
-          }
-          if (responseHead == ResponseHead::forwarded && isCredentialRefusal(RelayRequest::Kind::forward, *status)) {
-            sendAll(client, relayAnswer(407, "http_request_denied"), stopFd);
-            return;
-          }
-          if (!sendAll(client, forwardedResponseHead(received) + head.substr(end + 4), stopFd)) return;
-        } else if (!sendAll(client, data, stopFd)) {
-          return;
-        }
-      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-        if (headPending) {
-          // The connection ended before any answer: the proxy died or would not carry the request, or the site hung
-          // up and the proxy passed that on. Only a proxy that still answers leaves it to the site, and then the
-          // browser sees the connection end as the site ended it.
-          if (responseHead == ResponseHead::forwarded && proxyAnswers && proxyAnswers()) return;
-          sendAll(client, relayAnswer(502, "connection_terminated"), stopFd);
-          return;
-        }
-        fromUpstream = false;
-        ::shutdown(client, SHUT_WR);
-      }
-    }
+    std::promise<void> done;
+    asio::post(io, [&] {
+      job();
+      done.set_value();
+    });
+    done.get_future().wait();
   }
-}
 
-}  // namespace
-
-namespace {
-bool answersAt(const std::vector<RelayAddress>& addresses, const AuthProxy& upstream, int stopFd,
-               std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  Fd proxy = connectUpstream(addresses, stopFd, timeout);
-  if (!proxy) return false;
-  const std::string probe =
-      "OPTIONS * HTTP/1.1\r\nHost: " + authorityOf(upstream) + "\r\nConnection: close\r\n\r\n";
-  if (!sendAll(proxy.get(), probe, stopFd)) return false;
-  std::string head;
-  std::string rest;
-  return readHead(proxy.get(), stopFd, deadline, head, rest) == HeadRead::ok && responseStatus(head).has_value();
-}
-}  // namespace
-
-bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::milliseconds timeout) {
-  return answersAt(resolveUpstream(upstream.host, upstream.port), upstream, stopFd, timeout);
-}
-
-struct RelayShared {
-  std::mutex mutex;
-  std::condition_variable idle;
-  int activeConnections = 0;
+  asio::io_context io{1};
+  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+  asio::thread_pool helpers{1};  // destroyed before `io`: what waits on it holds sockets of `io`
+  std::thread thread;
 };
 
-struct RelayEndpointState : std::enable_shared_from_this<RelayEndpointState> {
-  RelayEndpointState(AuthProxy upstreamProxy, ProxyRelay::Options relayOptions, std::shared_ptr<RelayShared> relay,
-                     Fd listenerSocket, Fd stopSignal, std::uint16_t listenPort)
-      : upstream(std::move(upstreamProxy)),
-        options(relayOptions),
-        shared(std::move(relay)),
-        listener(std::move(listenerSocket)),
-        stop(std::move(stopSignal)),
-        port(listenPort) {}
+namespace {
 
-  ~RelayEndpointState() {
-    if (acceptor.joinable()) acceptor.detach();  // only when the acceptor itself let go last
+// Logs the end of a coroutine that failed; none may end the program.
+void logFailure(std::exception_ptr failure) {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    TB_LOG_ERROR(std::string("Proxy relay: ") + error.what());
+  } catch (...) {
+    TB_LOG_ERROR("Proxy relay: unknown failure");
+  }
+}
+
+constexpr auto kShortageBackOff = std::chrono::milliseconds(100);
+
+}  // namespace
+
+struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayEndpointState> {
+  RelayEndpointState(AuthProxy upstreamProxy, const ProxyRelay::Options& relayOptions, RelayCore& relayCore,
+                     std::uint16_t listenPort, std::shared_ptr<std::atomic<std::size_t>> refusedCount)
+      : upstream_(std::move(upstreamProxy)),
+        options_(relayOptions),
+        port(listenPort),
+        refused(std::move(refusedCount)),
+        core(&relayCore),
+        helpers(relayCore.helpers) {}
+
+  const AuthProxy& upstream() const override { return upstream_; }
+  const ProxyRelay::Options& options() const override { return options_; }
+
+  Task<std::optional<uid_t>> peerUser(sockaddr_in peer, sockaddr_in self) override {
+    const auto user = co_await offload(helpers, [peer, self] { return loopbackPeerUid(peer, self); });
+    if (!user || *user != options_.allowedUser) ++*refused;
+    co_return user;
   }
 
-  void close() {
-    {
-      std::lock_guard lock(mutex);
-      if (closed) return;
-      closed = true;
-    }
-    // The signal stays set: the acceptor and every connection of this endpoint see it and end.
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stop.get(), &one, sizeof one);
-    if (acceptor.joinable() && acceptor.get_id() != std::this_thread::get_id()) acceptor.join();
-    listener.reset();
+  Task<std::vector<RelayAddress>> upstreamAddresses() override {
+    if (!addresses.empty() && Clock::now() - resolvedAt < options_.addressLifetime) co_return addresses;
+    // The job captures only `this` (its fields read are constant): GCC 12 may destroy a temporary in a co_await
+    // expression twice, which only a trivially destructible one survives.
+    auto fresh = co_await offload(helpers, [this] {
+      return options_.resolve ? options_.resolve(upstream_.host, upstream_.port)
+                              : resolveUpstream(upstream_.host, upstream_.port);
+    });
+    addresses = fresh;
+    resolvedAt = Clock::now();
+    co_return fresh;
   }
+
+  void forgetUpstreamAddresses() override { addresses.clear(); }
 
   bool isOpen() const {
     std::lock_guard lock(mutex);
     return !closed;
   }
 
-  // Runs `job` on a thread of its own that the relay waits for at its end, like a connection's.
-  void runBeside(std::function<void()> job) {
+  // Ends the listener and every connection and check of this endpoint at once.
+  void close() {
+    RelayCore* running = nullptr;
     {
-      std::lock_guard lock(shared->mutex);
-      ++shared->activeConnections;
+      std::lock_guard lock(mutex);
+      if (closed) return;
+      closed = true;
+      running = std::exchange(core, nullptr);
     }
-    std::thread([self = shared_from_this(), job = std::move(job)] {
-      job();
-      std::lock_guard lock(self->shared->mutex);
-      --self->shared->activeConnections;
-      self->shared->idle.notify_all();
-    }).detach();
+    if (running == nullptr) return;
+    running->runOnLoop([this] {
+      stopping = true;
+      std::error_code ignored;
+      if (acceptor) acceptor->close(ignored);
+      for (auto* sockets : live) sockets->close();
+      for (auto* socket : checks) socket->close(ignored);
+      wake();
+    });
   }
 
-  void acceptLoop() {
-    for (;;) {
-      pollfd fds[2] = {{listener.get(), POLLIN, 0}, {stop.get(), POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[1].revents != 0) return;
-      Fd client(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!client) continue;
-      const auto uid = loopbackPeerUid(client.get());
-      if (!uid || *uid != options.allowedUser) {
-        TB_LOG_WARNING("Proxy relay refused a connection that is not from this program's user");
+  void wake() {
+    if (waker) waker->cancel();
+  }
+
+  // Waits until `until`, or until a connection ends or the endpoint closes.
+  Task<void> pause(asio::steady_timer& timer, Clock::time_point until) {
+    timer.expires_at(until);
+    waker = &timer;
+    co_await timer.async_wait(noThrow);
+    waker = nullptr;
+  }
+
+  Task<void> acceptLoop(std::unique_ptr<asio::ip::tcp::acceptor> listener) {
+    const auto executor = co_await asio::this_coro::executor;
+    acceptor = listener.get();
+    asio::steady_timer timer(executor);
+    bool shortageLogged = false;
+    while (!stopping) {
+      // At the cap, the next connection waits in the listen queue until one ends.
+      if (live.size() >= options_.maxConnections) {
+        co_await pause(timer, Clock::time_point::max());
         continue;
       }
-      sendAtOnce(client.get());
-      runBeside([this, client = std::make_shared<Fd>(std::move(client))] {
-        serve(client->get());
-        client->reset();
-      });
+      const auto [waitError] = co_await listener->async_wait(asio::ip::tcp::acceptor::wait_read, noThrow);
+      if (stopping || waitError == asio::error::operation_aborted) break;
+      // Each connection is accepted with the descriptor its pool proxy's socket will need, or not at all: without
+      // descriptors the listener waits for some to come free instead of trying again at once.
+      Fd reserve = reserveDescriptor();
+      const int accepted =
+          reserve ? ::accept4(listener->native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK) : -1;
+      if (accepted < 0) {
+        const std::error_code error(reserve ? errno : EMFILE, asio::error::get_system_category());
+        if (error == asio::error::would_block || error == asio::error::try_again) continue;
+        if (isResourceShortage(error)) {
+          if (!std::exchange(shortageLogged, true))
+            TB_LOG_WARNING("Proxy relay: out of descriptors; new connections wait until some are free");
+          co_await pause(timer, Clock::now() + kShortageBackOff);
+        }
+        continue;
+      }
+      shortageLogged = false;
+      serve(accepted, std::move(reserve));
+    }
+    acceptor = nullptr;
+  }
+
+  void serve(int accepted, Fd reserve) {
+    try {
+      auto sockets = std::make_shared<RelayConnectionSockets>(Socket(core->io));
+      std::error_code error;
+      sockets->client.assign(asio::ip::tcp::v4(), accepted, error);
+      if (error) {
+        ::close(accepted);
+        return;
+      }
+      sockets->client.set_option(asio::ip::tcp::no_delay(true), error);
+      live.insert(sockets.get());
+      asio::co_spawn(
+          core->io, serveOne(shared_from_this(), sockets, std::move(reserve)),
+          [sockets, self = shared_from_this()](std::exception_ptr failure) {
+            sockets->close();
+            self->live.erase(sockets.get());
+            self->wake();  // a place is free: the listener may take the next connection
+            logFailure(failure);
+          });
+    } catch (const std::exception& error) {
+      // No memory for one more connection: it is refused, the others go on.
+      TB_LOG_ERROR(std::string("Proxy relay refused a connection: ") + error.what());
     }
   }
 
-  void serve(int client) {
-    std::string head;
-    std::string rest;
-    switch (readHead(client, stop.get(), Clock::now() + options.headTimeout, head, rest)) {
-      case HeadRead::ok:
-        break;
-      case HeadRead::tooLarge:
-        sendAll(client, relayAnswer(431, "http_request_error"), stop.get());
-        return;
-      default:
-        return;
-    }
-    const auto prepared = prepareRelayRequest(head, upstream);
-    if (const auto* refusal = std::get_if<RelayRefusal>(&prepared)) {
-      sendAll(client, relayAnswer(refusal->status, refusal->error), stop.get());
-      return;
-    }
-    const auto& request = std::get<RelayRequest>(prepared);
-    Fd proxy = connectUpstream(upstreamAddresses(), stop.get(), options.connectTimeout);
-    if (!proxy) {
-      forgetUpstreamAddresses();
-      sendAll(client, relayAnswer(502, "connection_refused"), stop.get());
-      return;
-    }
-    const std::string& sentAhead = request.kind == RelayRequest::Kind::webSocket ? std::string() : rest;
-    if (!sendAll(proxy.get(), request.upstreamHead + sentAhead, stop.get())) {
-      sendAll(client, relayAnswer(502, "connection_terminated"), stop.get());
-      return;
-    }
-    if (request.kind == RelayRequest::Kind::forward) {
-      pump(client, proxy.get(), stop.get(), ResponseHead::forwarded,
-           [this] { return answersAt(upstreamAddresses(), upstream, stop.get(), options.probeTimeout); });
-      return;
-    }
-    std::string answer;
-    std::string early;
-    switch (readHead(proxy.get(), stop.get(), Clock::now() + options.headTimeout, answer, early)) {
-      case HeadRead::ok:
-        break;
-      case HeadRead::stopped:
-        return;
-      case HeadRead::timedOut:
-        sendAll(client, relayAnswer(504, "connection_timeout"), stop.get());
-        return;
-      default:
-        sendAll(client, relayAnswer(502, "connection_terminated"), stop.get());
-        return;
-    }
-    const int status = responseStatus(answer).value_or(502);
-    if (status < 200 || status > 299) {
-      const bool refused = isCredentialRefusal(request.kind, status);
-      sendAll(client, relayAnswer(status, refused ? "http_request_denied" : "destination_unavailable"), stop.get());
-      return;
-    }
-    if (request.kind == RelayRequest::Kind::webSocket) {
-      // The site answers the handshake itself, through the tunnel.
-      if (!sendAll(proxy.get(), request.tunnelledHead + rest, stop.get())) return;
-      pump(client, proxy.get(), stop.get(), ResponseHead::handshake);
-      return;
-    }
-    if (!sendAll(client, std::string(kTunnelEstablished) + early, stop.get())) return;
-    pump(client, proxy.get(), stop.get(), ResponseHead::passOn);
+  // Coroutines of their own, not lambdas: GCC 12 destroys a coroutine lambda's captures twice.
+  static Task<void> serveOne(std::shared_ptr<RelayEndpointState> self,
+                             std::shared_ptr<RelayConnectionSockets> sockets, Fd reserve) {
+    co_await serveRelayConnection(*self, *sockets, reserve);
   }
 
-  // The pool proxy's addresses, resolved again once they are older than the relay allows.
-  std::vector<RelayAddress> upstreamAddresses() {
+  static Task<void> check(std::shared_ptr<RelayEndpointState> self, std::function<void(bool)> done) {
+    Socket probe(co_await asio::this_coro::executor);
+    self->checks.insert(&probe);
+    const auto addresses = co_await self->upstreamAddresses();
+    bool answers = false;
+    if (!self->stopping) answers = co_await probeUpstream(probe, addresses, self->upstream_, self->options_.probeTimeout);
+    self->checks.erase(&probe);
+    done(answers);
+  }
+
+  void checkUpstream(std::function<void(bool)> done) {
+    RelayCore* running = nullptr;
     {
-      std::lock_guard lock(addressMutex);
-      if (!addresses.empty() && Clock::now() - resolvedAt < options.addressLifetime) return addresses;
+      std::lock_guard lock(mutex);
+      running = core;
     }
-    auto fresh = options.resolve ? options.resolve(upstream.host, upstream.port)
-                                 : resolveUpstream(upstream.host, upstream.port);
-    std::lock_guard lock(addressMutex);
-    addresses = fresh;
-    resolvedAt = Clock::now();
-    return fresh;
+    if (running == nullptr) {
+      done(false);
+      return;
+    }
+    asio::co_spawn(running->io, check(shared_from_this(), std::move(done)),
+                   [](std::exception_ptr failure) { logFailure(failure); });
   }
 
-  void forgetUpstreamAddresses() {
-    std::lock_guard lock(addressMutex);
-    addresses.clear();
-  }
-
-  const AuthProxy upstream;
-  const ProxyRelay::Options options;
-  const std::shared_ptr<RelayShared> shared;
-  Fd listener;
-  const Fd stop;
+  const AuthProxy upstream_;
+  const ProxyRelay::Options options_;
   const std::uint16_t port;
-  std::thread acceptor;
+  const std::shared_ptr<std::atomic<std::size_t>> refused;
+
   mutable std::mutex mutex;
   bool closed = false;
-  std::mutex addressMutex;
+  RelayCore* core;  // while open
+
+  // On the I/O thread only:
+  asio::thread_pool& helpers;
+  bool stopping = false;
+  asio::ip::tcp::acceptor* acceptor = nullptr;
+  std::unordered_set<RelayConnectionSockets*> live;
+  std::unordered_set<Socket*> checks;
+  asio::steady_timer* waker = nullptr;
   std::vector<RelayAddress> addresses;
   Clock::time_point resolvedAt;
 };
@@ -441,16 +262,37 @@ RelayEndpoint::RelayEndpoint(std::shared_ptr<RelayEndpointState> state) : state_
 RelayEndpoint::~RelayEndpoint() { state_->close(); }
 std::uint16_t RelayEndpoint::port() const { return state_->port; }
 bool RelayEndpoint::isOpen() const { return state_->isOpen(); }
+void RelayEndpoint::checkUpstream(std::function<void(bool answers)> done) { state_->checkUpstream(std::move(done)); }
 
-void RelayEndpoint::checkUpstream(std::function<void(bool answers)> done) {
-  state_->runBeside([state = state_.get(), done = std::move(done)] {
-    done(answersAt(state->upstreamAddresses(), state->upstream, state->stop.get(), state->options.probeTimeout));
+bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::milliseconds timeout) {
+  asio::io_context io(1);
+  Socket probe(io);
+  asio::posix::stream_descriptor stop(io);
+  const int copy = ::dup(stopFd);
+  if (copy < 0) return false;
+  std::error_code error;
+  stop.assign(copy, error);
+  // The stop signal closes the check's socket, which ends the check at once.
+  stop.async_wait(asio::posix::stream_descriptor::wait_read, [&probe](std::error_code signalled) {
+    std::error_code ignored;
+    if (!signalled) probe.close(ignored);
   });
+  const auto addresses = resolveUpstream(upstream.host, upstream.port);
+  bool answers = false;
+  asio::co_spawn(io, probeUpstream(probe, addresses, upstream, timeout),
+                 [&](std::exception_ptr failure, bool answered) {
+                   logFailure(failure);
+                   answers = !failure && answered;
+                   std::error_code ignored;
+                   stop.cancel(ignored);
+                 });
+  io.run();
+  return answers;
 }
 
 ProxyRelay::ProxyRelay() : ProxyRelay(Options{::geteuid()}) {}
 
-ProxyRelay::ProxyRelay(Options options) : options_(options), shared_(std::make_shared<RelayShared>()) {}
+ProxyRelay::ProxyRelay(Options options) : options_(std::move(options)) {}
 
 ProxyRelay::~ProxyRelay() {
   std::vector<std::shared_ptr<RelayEndpointState>> open;
@@ -461,34 +303,41 @@ ProxyRelay::~ProxyRelay() {
     endpoints_.clear();
   }
   for (const auto& state : open) state->close();
-  // Connections end at the stop signal; give them a moment to close their sockets.
-  std::unique_lock lock(shared_->mutex);
-  shared_->idle.wait_for(lock, std::chrono::seconds(2), [&] { return shared_->activeConnections == 0; });
+  // The connections end on their closed sockets; what still waits (a lookup, say) is dropped with the loop.
+  core_.reset();
 }
 
 std::unique_ptr<RelayEndpoint> ProxyRelay::openEndpoint(const AuthProxy& upstream) {
-  Fd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!listener) throw std::system_error(errno, std::generic_category(), "relay socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // 127.0.0.1 only: no other host can reach an endpoint
-  socklen_t length = sizeof address;
-  if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener.get(), SOMAXCONN) != 0 ||
-      ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::system_error(errno, std::generic_category(), "relay listen");
-  Fd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!stop) throw std::system_error(errno, std::generic_category(), "relay eventfd");
+  try {
+    if (!core_) core_ = std::make_unique<RelayCore>();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "relay socket");
+    auto listener = std::make_unique<asio::ip::tcp::acceptor>(core_->io);
+    std::error_code error;
+    listener->assign(asio::ip::tcp::v4(), fd, error);
+    if (error) {
+      ::close(fd);
+      throw std::system_error(error, "relay socket");
+    }
+    // 127.0.0.1 only: no other host can reach an endpoint.
+    listener->bind({asio::ip::address_v4::loopback(), 0}, error);
+    if (!error) listener->listen(SOMAXCONN, error);
+    const auto bound = error ? asio::ip::tcp::endpoint() : listener->local_endpoint(error);
+    if (error) throw std::system_error(error, "relay listen");
 
-  auto state = std::make_shared<RelayEndpointState>(upstream, options_, shared_, std::move(listener), std::move(stop),
-                                                    ntohs(address.sin_port));
-  state->acceptor = std::thread([raw = state.get()] { raw->acceptLoop(); });
-  {
-    std::lock_guard lock(mutex_);
-    std::erase_if(endpoints_, [](const auto& weak) { return weak.expired(); });
-    endpoints_.push_back(state);
+    auto state = std::make_shared<RelayEndpointState>(upstream, options_, *core_, bound.port(), refused_);
+    asio::co_spawn(core_->io, state->acceptLoop(std::move(listener)),
+                   [](std::exception_ptr failure) { logFailure(failure); });
+    {
+      std::lock_guard lock(mutex_);
+      std::erase_if(endpoints_, [](const auto& weak) { return weak.expired(); });
+      endpoints_.push_back(state);
+    }
+    return std::make_unique<RelayEndpoint>(std::move(state));
+  } catch (const std::exception& error) {
+    TB_LOG_ERROR(std::string("Proxy relay could not open an endpoint: ") + error.what());
+    return nullptr;
   }
-  return std::make_unique<RelayEndpoint>(std::move(state));
 }
 
 std::size_t ProxyRelay::openEndpointCount() const {

@@ -2,8 +2,8 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@
 namespace tamberlyne::proxy {
 
 struct RelayEndpointState;
-struct RelayShared;
+struct RelayCore;
 
 // One address a pool proxy's host resolved to.
 struct RelayAddress {
@@ -35,8 +35,8 @@ class RelayEndpoint {
 
   std::uint16_t port() const;
   bool isOpen() const;
-  // Asks the pool proxy, on a thread of its own, whether it still answers (see `upstreamAnswers`); `done` runs on
-  // that thread, with false when the endpoint closes first.
+  // Asks the pool proxy whether it still answers (see `upstreamAnswers`); `done` runs on the relay's I/O thread,
+  // with false when the endpoint closes first.
   void checkUpstream(std::function<void(bool answers)> done);
 
  private:
@@ -55,7 +55,9 @@ bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::millise
 // plain http, one per connection). It takes only what a proxy client sends, passes the target on as written and
 // resolves no name but its pool proxy's own, and serves only connections from this program's own user.
 //
-// Each endpoint accepts on a thread of its own and carries each connection on a thread of its own; nothing runs on
+// One I/O thread serves every endpoint and connection, each connection a coroutine; a helper thread does what
+// blocks (the peer's owner, name lookups). Every wait has a deadline, an endpoint serves at most `maxConnections`
+// at once (the others wait to be accepted), and a shortage of descriptors makes it wait, not fail. Nothing runs on
 // the caller's thread but opening and closing. Destroying the relay closes every endpoint still open (quit).
 class ProxyRelay {
  public:
@@ -64,6 +66,9 @@ class ProxyRelay {
     std::chrono::milliseconds connectTimeout{30'000};  // to reach the pool proxy
     std::chrono::milliseconds headTimeout{60'000};     // for a request or response head to arrive
     std::chrono::milliseconds probeTimeout{5'000};     // for the pool proxy to answer a check that it is alive
+    // How long a tunnel, or a body on its way, may go without a byte in either direction.
+    std::chrono::milliseconds idleTimeout{600'000};
+    std::size_t maxConnections = 512;  // served at once by one endpoint
     // How long an endpoint uses its pool proxy's resolved addresses before resolving the host again: glibc caches
     // no lookup, and a name would otherwise cost a resolver round trip on every connection. A connection that
     // reaches none of them drops them at once.
@@ -78,14 +83,18 @@ class ProxyRelay {
   ProxyRelay(const ProxyRelay&) = delete;
   ProxyRelay& operator=(const ProxyRelay&) = delete;
 
-  // A new endpoint for `upstream`; throws std::system_error when no loopback port can be had.
+  // A new endpoint for `upstream`; none when no loopback port, descriptor or thread can be had (the reason is
+  // logged): its tab cannot go through its proxy, so it must not open.
   std::unique_ptr<RelayEndpoint> openEndpoint(const AuthProxy& upstream);
   // Endpoints open now.
   std::size_t openEndpointCount() const;
+  // Connections refused so far because they were not from the served user.
+  std::size_t refusedConnectionCount() const { return refused_->load(); }
 
  private:
   Options options_;
-  std::shared_ptr<RelayShared> shared_;
+  std::shared_ptr<std::atomic<std::size_t>> refused_ = std::make_shared<std::atomic<std::size_t>>(0);
+  std::unique_ptr<RelayCore> core_;  // started with the first endpoint
   mutable std::mutex mutex_;
   std::vector<std::weak_ptr<RelayEndpointState>> endpoints_;
 };

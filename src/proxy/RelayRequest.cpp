@@ -136,12 +136,24 @@ bool isAuthority(std::string_view target) {
   return true;
 }
 
+// The authority with the scheme's port when it names none; none when it has an empty port or no valid host.
+std::optional<std::string> withPort(std::string_view authority, std::string_view defaultPort) {
+  std::string full(authority);
+  const auto lastColon = full.rfind(':');
+  const auto bracket = full.rfind(']');
+  if (lastColon == std::string::npos || (bracket != std::string::npos && lastColon < bracket))
+    full.append(":").append(defaultPort);
+  if (!isAuthority(full)) return std::nullopt;
+  return full;
+}
+
+// http://host[:port][/path][?query], the host a valid one (no user information, no empty host).
 bool isAbsoluteHttpTarget(std::string_view target) {
   constexpr std::string_view kScheme = "http://";
   if (!startsWithIgnoringCase(target, kScheme)) return false;
   const std::string_view rest = target.substr(kScheme.size());
-  const auto authorityEnd = rest.find_first_of("/?#");
-  return authorityEnd != 0 && !rest.empty();
+  const auto authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
+  return withPort(rest.substr(0, authorityEnd), "80").has_value();
 }
 
 struct WebSocketTarget {
@@ -156,17 +168,49 @@ std::optional<WebSocketTarget> webSocketTarget(std::string_view target) {
   const std::string_view rest = target.substr(kScheme.size());
   const auto authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
   if (authorityEnd < rest.size() && rest[authorityEnd] == '#') return std::nullopt;
-  WebSocketTarget parsed{std::string(rest.substr(0, authorityEnd)), std::string(rest.substr(authorityEnd))};
-  const auto lastColon = parsed.authority.rfind(':');
-  const auto bracket = parsed.authority.rfind(']');
-  if (lastColon == std::string::npos || (bracket != std::string::npos && lastColon < bracket))
-    parsed.authority += ":80";
-  if (!isAuthority(parsed.authority) || parsed.pathAndQuery.find('#') != std::string::npos) return std::nullopt;
+  const auto authority = withPort(rest.substr(0, authorityEnd), "80");
+  if (!authority) return std::nullopt;
+  WebSocketTarget parsed{*authority, std::string(rest.substr(authorityEnd))};
+  if (parsed.pathAndQuery.find('#') != std::string::npos) return std::nullopt;
   if (parsed.pathAndQuery.empty() || parsed.pathAndQuery.front() == '?') parsed.pathAndQuery.insert(0, "/");
   return parsed;
 }
 
 bool isNamed(const HeaderLine& header, std::string_view name) { return equalsIgnoringCase(header.name, name); }
+
+bool isDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// How a message with these header lines frames its body, by Content-Length and Transfer-Encoding; none when that is
+// ambiguous. `untilClose` is what a message with neither has (a response; a request has no body then).
+std::optional<BodyFraming> framingOf(const std::vector<HeaderLine>& headers, BodyFraming withNeither) {
+  std::optional<std::uint64_t> length;
+  bool encoded = false;
+  bool chunked = false;
+  for (const auto& header : headers) {
+    const std::string_view value = trimmed(header.line.substr(header.line.find(':') + 1));
+    if (isNamed(header, "Content-Length")) {
+      std::uint64_t parsed = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+      if (!isDigits(value) || value.size() > 18 || error != std::errc() || end != value.data() + value.size())
+        return std::nullopt;
+      if (length && *length != parsed) return std::nullopt;  // two differing lengths
+      length = parsed;
+    } else if (isNamed(header, "Transfer-Encoding")) {
+      // Only the last coding of all the lines counts: it must be chunked, or the body's end is unknown.
+      std::string_view last = value;
+      if (const auto comma = value.rfind(','); comma != std::string_view::npos) last = trimmed(value.substr(comma + 1));
+      if (value.empty()) return std::nullopt;
+      encoded = true;
+      chunked = equalsIgnoringCase(last, "chunked");
+    }
+  }
+  if (encoded && length) return std::nullopt;  // Content-Length beside Transfer-Encoding
+  if (encoded) return chunked ? BodyFraming{BodyFraming::Kind::chunked, 0} : std::optional<BodyFraming>();
+  if (length) return *length == 0 ? BodyFraming{} : BodyFraming{BodyFraming::Kind::length, *length};
+  return withNeither;
+}
 
 std::string_view reasonPhrase(int status) {
   switch (status) {
@@ -216,6 +260,17 @@ std::variant<RelayRequest, RelayRefusal> prepareRelayRequest(std::string_view he
 
   bool upgrade = false;
   for (const auto& header : parsed->headers) upgrade = upgrade || isNamed(header, "Upgrade");
+  const auto body = framingOf(parsed->headers, BodyFraming{});
+  if (!body) return RelayRefusal{400, "http_request_error"};
+  // A tunnel's request has no body: what follows its head is the tunnel's. A coding of an HTTP/1.0 request is
+  // unknown to its own version.
+  if (request.kind == RelayRequest::Kind::tunnel && body->kind != BodyFraming::Kind::none)
+    return RelayRefusal{400, "http_request_error"};
+  if (body->kind == BodyFraming::Kind::chunked && parsed->version != "HTTP/1.1")
+    return RelayRefusal{400, "http_request_error"};
+  request.body = *body;
+  request.upgrade = upgrade && request.kind != RelayRequest::Kind::tunnel;
+  request.headMethod = parsed->method == "HEAD";
   // A forwarded request is the only one on its connection, unless it switches protocols.
   const bool closeAfter = request.kind == RelayRequest::Kind::forward && !upgrade;
 
@@ -252,6 +307,128 @@ std::optional<int> responseStatus(std::string_view head) {
   return status;
 }
 
+std::optional<AnswerHead> parseAnswerHead(std::string_view head, bool headMethod) {
+  const auto lines = headLines(head);
+  if (!lines) return std::nullopt;
+  const std::string_view statusLine = lines->front();
+  const auto status = responseStatus(statusLine);
+  if (!status || *status > 599 || !isFieldValue(statusLine)) return std::nullopt;
+  std::vector<HeaderLine> headers;
+  for (std::size_t i = 1; i < lines->size(); ++i) {
+    auto header = headerLine((*lines)[i]);
+    if (!header) return std::nullopt;
+    headers.push_back(*header);
+  }
+  const auto body = framingOf(headers, BodyFraming{BodyFraming::Kind::untilClose, 0});
+  if (!body) return std::nullopt;
+  AnswerHead answer{*status, *body};
+  if (headMethod || *status < 200 || *status == 204 || *status == 304) answer.body = BodyFraming{};
+  return answer;
+}
+
+BodyReader::BodyReader(BodyFraming framing)
+    : state_(framing.kind == BodyFraming::Kind::none         ? State::done
+             : framing.kind == BodyFraming::Kind::length     ? State::data
+             : framing.kind == BodyFraming::Kind::untilClose ? State::untilClose
+                                                             : State::size),
+      chunked_(framing.kind == BodyFraming::Kind::chunked),
+      remaining_(framing.length) {}
+
+std::size_t BodyReader::take(std::string_view data) {
+  switch (state_) {
+    case State::done:
+    case State::failed:
+      return 0;
+    case State::untilClose:
+      return data.size();
+    default:
+      break;
+  }
+  if (chunked_) return takeChunked(data);
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, data.size()));
+  remaining_ -= count;
+  if (remaining_ == 0) state_ = State::done;
+  return count;
+}
+
+bool BodyReader::takesLineByte(char c) {
+  constexpr std::size_t kMaxLineBytes = 16 * 1024;  // extensions and trailers together
+  return !((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) && ++lineBytes_ <= kMaxLineBytes;
+}
+
+std::size_t BodyReader::takeChunked(std::string_view data) {
+  std::size_t used = 0;
+  while (used < data.size() && state_ != State::done && state_ != State::failed) {
+    const char c = data[used];
+    switch (state_) {
+      case State::data: {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, data.size() - used));
+        used += count;
+        remaining_ -= count;
+        if (remaining_ == 0) state_ = State::dataEnd;  // a chunk's data ends with a line end
+        continue;
+      }
+      case State::size: {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (hex) {
+          if (++sizeDigits_ > 15) state_ = State::failed;
+          remaining_ = remaining_ * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        } else if (sizeDigits_ > 0 && (c == ';' || c == ' ' || c == '\t')) {
+          state_ = State::extension;
+        } else if (sizeDigits_ > 0 && c == '\r') {
+          state_ = State::sizeEnd;
+        } else {
+          state_ = State::failed;
+        }
+        break;
+      }
+      case State::extension:
+        if (c == '\r') state_ = State::sizeEnd;
+        else if (!takesLineByte(c)) state_ = State::failed;
+        break;
+      case State::sizeEnd:
+        if (c != '\n') {
+          state_ = State::failed;
+        } else if (remaining_ == 0) {
+          state_ = State::trailer;  // the last chunk: trailers, then a blank line
+          trailerLineEmpty_ = true;
+        } else {
+          state_ = State::data;
+        }
+        break;
+      case State::dataEnd:
+        state_ = c == '\r' ? State::dataEndLf : State::failed;
+        break;
+      case State::dataEndLf:
+        if (c == '\n') {
+          state_ = State::size;
+          sizeDigits_ = 0;
+          remaining_ = 0;
+        } else {
+          state_ = State::failed;
+        }
+        break;
+      case State::trailer:
+        if (c == '\r') state_ = State::trailerEnd;
+        else if (!takesLineByte(c)) state_ = State::failed;
+        else trailerLineEmpty_ = false;
+        break;
+      case State::trailerEnd:
+        if (c != '\n') state_ = State::failed;
+        else if (trailerLineEmpty_) state_ = State::done;
+        else {
+          state_ = State::trailer;
+          trailerLineEmpty_ = true;
+        }
+        break;
+      default:
+        break;
+    }
+    ++used;
+  }
+  return state_ == State::failed ? used - 1 : used;
+}
+
 std::string relayAnswer(int status, std::string_view error) {
   std::string out = "HTTP/1.1 " + std::to_string(status) + " ";
   out.append(reasonPhrase(status)).append(kCrlf);
@@ -262,7 +439,8 @@ std::string relayAnswer(int status, std::string_view error) {
 
 std::string forwardedResponseHead(std::string_view head) {
   const auto status = responseStatus(head);
-  const bool switching = status == 101;
+  // A switch keeps its connection; so does an interim answer, which the final one follows on it.
+  const bool switching = status && *status < 200;
   std::string out;
   std::string_view rest = head.substr(0, head.size() >= 2 ? head.size() - 2 : 0);  // the lines, each with its CRLF
   bool first = true;

@@ -158,6 +158,23 @@ TEST_F(BrowserWindowStateTest, ARefusedReplacementOfTheLastTabLeavesNoTraceOfIt)
   EXPECT_EQ(sessions.activeSessions.get(), 0);
 }
 
+// A proxied tab whose path through its proxy cannot be opened is refused like one with no proxy left, and a burn
+// onto such a path keeps the tab on its proxy.
+TEST_F(BrowserWindowStateTest, ATabWhoseProxyPathCannotOpenIsRefusedAndABurnOntoOneKeepsTheTab) {
+  auto window = makeWindow(true, 3);
+  auto* tab = window->addTab(url("https://a.example/"));
+  ASSERT_NE(tab, nullptr);
+  const auto proxyBefore = tab->authProxy.get();
+  engine.proxyPathsFail = true;
+  EXPECT_EQ(window->addTab(url("https://b.example/")), nullptr);
+  EXPECT_EQ(window->tabs.get().size(), 1u);
+  EXPECT_EQ(window->tabRefusalReason.get(), "No proxy is available for a new tab, so it was not opened.");
+  EXPECT_EQ(sessions.activeSessions.get(), 1);
+  window->burnProxyAndReload(tab->id());
+  EXPECT_EQ(tab->authProxy.get(), proxyBefore);
+  EXPECT_EQ(window->tabs.get().size(), 1u);
+}
+
 TEST_F(BrowserWindowStateTest, RequestCloseOfTheLastTabAsksToQuit) {
   int quitRequests = 0;
   core::setApplicationTerminationHandler([&] { ++quitRequests; });

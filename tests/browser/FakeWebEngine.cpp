@@ -63,6 +63,7 @@ FakeWebEngine::~FakeWebEngine() { std::erase(engines(), this); }
 std::shared_ptr<browser::WebsiteDataStore> FakeWebEngine::makeWebsiteDataStore(
     const core::Uuid& identifier, const std::optional<proxy::AuthProxy>& proxy) {
   storeRequests.push_back({identifier, browser::proxyEndpointOf(proxy)});
+  if (proxy && proxyPathsFail) return nullptr;
   return std::make_shared<FakeWebsiteDataStore>(identifier, browser::proxyEndpointOf(proxy));
 }
 

@@ -93,6 +93,7 @@ class FakeWebEngine final : public browser::WebEngine {
                                                 const browser::WebViewOptions& options) override;
 
   std::vector<StoreRequest> storeRequests;
+  bool proxyPathsFail = false;  // a proxied store cannot be made (its relay endpoint would not open)
   std::vector<FakeWebView*> views;  // every view made, in order; entries of destroyed views become null
   FakeWebView* lastView() const { return views.empty() ? nullptr : views.back(); }
 };

@@ -5,12 +5,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 #include <string>
@@ -188,6 +190,18 @@ TEST(ProxyRelayTest, APoolProxyThatRefusesDiesOrClosesGetsTheRelaysOwnAnswer) {
        webSocket, relayAnswer(401, "http_request_denied")},
       {"websocket, pool proxy accepts and closes", ScriptedProxy::Behaviour::closeAtOnce, "", false, webSocket,
        relayAnswer(502, "connection_terminated")},
+      {"plain, an answer head with a bare LF", ScriptedProxy::Behaviour::answerAndClose,
+       "HTTP/1.1 200 OK\r\nX-A: 1\nX-B: 2\r\n\r\n", false, plain, relayAnswer(502, "http_protocol_error")},
+      {"plain, an answer head with a bare CR", ScriptedProxy::Behaviour::answerAndClose,
+       "HTTP/1.1 200 OK\r\nX-A: 1\rX-B: 2\r\n\r\n", false, plain, relayAnswer(502, "http_protocol_error")},
+      {"plain, an answer head with a NUL", ScriptedProxy::Behaviour::answerAndClose,
+       std::string("HTTP/1.1 200 OK\r\nX-A: 1\0\r\n\r\n", 28), false, plain,
+       relayAnswer(502, "http_protocol_error")},
+      {"plain, an answer with two lengths", ScriptedProxy::Behaviour::answerAndClose,
+       "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nok", false, plain,
+       relayAnswer(502, "http_protocol_error")},
+      {"tunnel, an answer that is no HTTP", ScriptedProxy::Behaviour::answerAndClose, "SSH-2.0-x\r\n\r\n", false,
+       tunnel, relayAnswer(502, "http_protocol_error")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,6 +298,254 @@ TEST(ProxyRelayTest, RequestsThatAreNotAProxyClientsNeverReachThePool) {
   EXPECT_EQ(pool.connectionCount(), 0);
 }
 
+TEST(ProxyRelayTest, AHeadMayBeAsLongAsTheLimitAndNoLonger) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  const auto headOf = [](std::size_t size) {
+    const std::string start = "CONNECT site.invalid:443 HTTP/1.1\r\nX-Pad: ";
+    return start + std::string(size - start.size() - 4, 'a') + "\r\n\r\n";
+  };
+  Client atLimit(endpoint->port());
+  atLimit.send(headOf(kMaxRelayHeadBytes));
+  EXPECT_EQ(atLimit.readHead(), kTunnelEstablished);
+  Client over(endpoint->port());
+  over.send(headOf(kMaxRelayHeadBytes + 1));
+  EXPECT_EQ(over.readAll(), relayAnswer(431, "http_request_error"));
+}
+
+// An interim answer goes on to the client, but the final answer behind it is filtered like any: a 407 with its
+// challenge, from the pool proxy or a site, becomes the relay's own answer.
+TEST(ProxyRelayTest, NoProxyChallengeReachesTheClientBehindAnInterimAnswer) {
+  const std::string challenge =
+      "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"site\"\r\n"
+      "Content-Length: 0\r\n\r\n";
+  struct Case {
+    std::string name;
+    std::string request;
+    std::string poolAnswer;
+    std::string siteAnswer;
+    std::string clientGets;
+  };
+  const Case cases[] = {
+      {"plain request: 100 Continue, then 407", "GET http://site.invalid/ HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 100 Continue\r\n\r\n" + challenge, "",
+       "HTTP/1.1 100 Continue\r\n\r\n" + relayAnswer(407, "http_request_denied")},
+      {"plain request: 103 with a challenge, then 200", "GET http://site.invalid/ HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 103 Early Hints\r\nProxy-Authenticate: Basic realm=x\r\nLink: </s.css>\r\n\r\n"
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+       "",
+       "HTTP/1.1 103 Early Hints\r\nLink: </s.css>\r\n\r\n"
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"},
+      {"plain WebSocket handshake: the site's 100, then 407",
+       "GET ws://site.invalid/ HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n", kEstablished,
+       "HTTP/1.1 100 Continue\r\n\r\n" + challenge,
+       "HTTP/1.1 100 Continue\r\n\r\n" + relayAnswer(407, "http_request_denied")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(c.siteAnswer.empty() ? ScriptedProxy::Behaviour::answerAndClose
+                                            : ScriptedProxy::Behaviour::answerAndEcho,
+                       c.poolAnswer, c.siteAnswer);
+    ProxyRelay relay;
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    Client client(endpoint->port());
+    client.send(c.request);
+    const std::string got = client.readAll();
+    EXPECT_EQ(got, c.clientGets);
+    EXPECT_EQ(got.find("Proxy-Authenticate"), std::string::npos);
+  }
+}
+
+// Whatever a client sends after its request (a pipelined request, the bytes after a refused upgrade or tunnel)
+// never reaches the pool proxy: with the client's own credentials in it, it would go out unfiltered.
+TEST(ProxyRelayTest, NothingAfterTheRequestReachesThePool) {
+  const std::string second =
+      "GET http://other.invalid/ HTTP/1.1\r\nProxy-Authorization: Basic ZXZpbDpldmls\r\n\r\n";
+  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  const std::string okToClient = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+  struct Case {
+    std::string name;
+    std::string sent;
+    std::string poolAnswer;
+    std::string clientGets;
+  };
+  const Case cases[] = {
+      {"after a request without a body", "GET http://site.invalid/ HTTP/1.1\r\n\r\n" + second, ok, okToClient},
+      {"after a body of a length", "POST http://site.invalid/ HTTP/1.1\r\nContent-Length: 2\r\n\r\nab" + second, ok,
+       okToClient},
+      {"after a chunked body",
+       "POST http://site.invalid/ HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n" + second, ok,
+       okToClient},
+      {"after a refused upgrade",
+       "GET http://site.invalid/ HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + second,
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"after a refused tunnel", "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n" + second, ScriptedProxy::kChallenge,
+       relayAnswer(407, "http_request_denied")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The pool proxy reads a second request after its answer if one comes.
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, c.poolAnswer, ok);
+    ProxyRelay relay;
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    Client client(endpoint->port());
+    client.send(c.sent);
+    EXPECT_EQ(client.readAll(), c.clientGets);
+    EXPECT_TRUE(client.closedByPeer());
+    // (A chunked body's last chunk ends in a blank line, which the scripted proxy takes for the end of a head.)
+    for (const auto& head : pool.requestHeads()) EXPECT_EQ(head.find("other.invalid"), std::string::npos) << head;
+    EXPECT_GE(pool.requestCount(), 1);
+  }
+}
+
+// A proxy that takes a plain request and never answers: the load ends at the deadline with the relay's answer (a
+// proxy failure for the tab), and a client that leaves first frees the proxy's connection at once.
+TEST(ProxyRelayTest, AWedgedProxyEndsAPlainRequestAtItsDeadlineAndALeavingClientIsNoticed) {
+  ScriptedProxy wedged(ScriptedProxy::Behaviour::answerAndEcho, "");  // one connection at a time, never answers
+  ProxyRelay::Options quick{::geteuid()};
+  quick.headTimeout = std::chrono::milliseconds(200);
+  ProxyRelay relay(quick);
+  auto endpoint = relay.openEndpoint(poolProxy(wedged.port()));
+  Client client(endpoint->port());
+  client.send("GET http://site.invalid/ HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(client.readAll(), relayAnswer(504, "connection_timeout"));
+
+  ProxyRelay::Options patientOptions{::geteuid()};
+  patientOptions.headTimeout = std::chrono::seconds(600);
+  ProxyRelay patient(patientOptions);
+  auto patientEndpoint = patient.openEndpoint(poolProxy(wedged.port()));
+  const auto waitForRequests = [&](int count) {
+    for (int i = 0; i < 500 && wedged.requestCount() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return wedged.requestCount();
+  };
+  {
+    Client leaving(patientEndpoint->port());
+    leaving.send("GET http://site.invalid/ HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(waitForRequests(2), 2);
+  }
+  // The proxy serves one connection at a time: it sees the next request only once the relay has let go of the one
+  // whose client left.
+  Client next(patientEndpoint->port());
+  next.send("GET http://site.invalid/next HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(waitForRequests(3), 3);
+}
+
+// At its cap an endpoint accepts no more: the next connection waits until one ends.
+TEST(ProxyRelayTest, AnEndpointServesAtMostItsCapAndTheNextWaitsItsTurn) {
+  ProxyRelay::Options capped{::geteuid()};
+  capped.maxConnections = 2;
+  ProxyRelay relay(capped);
+  auto endpoint = relay.openEndpoint(poolProxy(unusedPort()));
+  auto first = std::make_unique<Client>(endpoint->port());
+  Client second(endpoint->port());
+  Client third(endpoint->port());  // queued by the kernel, not yet taken
+  ASSERT_TRUE(third.connected());
+  third.send("GET /not-for-a-proxy HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(third.readUntil([start = std::chrono::steady_clock::now()](const std::string&) {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+  }),
+            "");
+  first.reset();
+  EXPECT_EQ(third.readAll(), relayAnswer(400, "http_request_error"));
+}
+
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+std::size_t threadCount() {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// Restores the descriptor limit it lowered.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t soft) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = soft;
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+// What one page opened at once, on one endpoint, under the usual limit of 1,024 descriptors that clients and relay
+// share here: every request is answered (a shortage of descriptors makes the relay wait, it never gives up or ends
+// the program), no thread is started for it, and every descriptor is given back afterwards.
+TEST(ProxyRelayTest, APageSizedBurstUnderADescriptorLimitIsServedAndReleased) {
+  constexpr int kConnections = 500;
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  DescriptorLimit limit(1024);
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  ASSERT_TRUE(endpoint);
+  const std::size_t descriptorsBefore = openDescriptors();
+  const std::size_t threadsBefore = threadCount();
+
+  // The clients' sockets first, so that the relay's share of the table is what is left.
+  std::vector<int> clients;
+  for (int i = 0; i < kConnections; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    clients.push_back(fd);
+  }
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(endpoint->port());
+  target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::string request = "GET http://site.invalid/ HTTP/1.1\r\nHost: site.invalid\r\n\r\n";
+  for (const int fd : clients) {
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target), 0);
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  }
+  EXPECT_EQ(threadCount(), threadsBefore);
+
+  int answered = 0;
+  for (const int fd : clients) {
+    std::string got;
+    char buffer[256];
+    pollfd reading{fd, POLLIN, 0};
+    while (got.size() < answer.size() && ::poll(&reading, 1, 60'000) > 0) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (got == answer) ++answered;
+    ::close(fd);
+  }
+  EXPECT_EQ(answered, kConnections);
+  EXPECT_EQ(pool.connectionCount(), kConnections);
+  for (int i = 0; i < 500 && openDescriptors() > descriptorsBefore; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+// An endpoint that cannot be opened (no descriptor left) is none, and the program goes on; once descriptors are
+// free again, endpoints open.
+TEST(ProxyRelayTest, AnEndpointThatCannotOpenIsNoneAndNothingEnds) {
+  ProxyRelay relay;
+  auto running = relay.openEndpoint(poolProxy(unusedPort()));
+  ASSERT_TRUE(running);
+  {
+    DescriptorLimit limit(openDescriptors() + 16);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
+    EXPECT_EQ(relay.openEndpoint(poolProxy(unusedPort())), nullptr);
+    for (const int fd : fillers) ::close(fd);
+  }
+  EXPECT_NE(relay.openEndpoint(poolProxy(unusedPort())), nullptr);
+}
+
 TEST(ProxyRelayTest, EndpointsListenOnlyOn127001) {
   ProxyRelay relay;
   auto endpoint = relay.openEndpoint(poolProxy(unusedPort()));
@@ -314,6 +576,41 @@ int connectAsNobody(std::uint16_t port) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+// Another user's client that sends its request and closes at once leaves a socket the kernel lists as root's (no
+// inode, no longer established): its owner is unknown, so it is refused even when this program runs as root.
+TEST(ProxyRelayTest, AnotherUsersClientThatClosesAtOnceIsNeverCarried) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  constexpr int kAttempts = 300;
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  const std::uint16_t port = endpoint->port();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only async-signal-safe calls from here on: the parent has threads.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    static const char kRequest[] = "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n";
+    for (int i = 0; i < kAttempts; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) ::_exit(2);
+      ::send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL);
+      ::close(fd);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int i = 0; i < 1000 && relay.refusedConnectionCount() < kAttempts; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(relay.refusedConnectionCount(), static_cast<std::size_t>(kAttempts));
+  EXPECT_EQ(pool.connectionCount(), 0);
 }
 
 TEST(ProxyRelayTest, AConnectionFromAnotherUserIsRefused) {

@@ -18,7 +18,7 @@ ScriptedProxy::ScriptedProxy(Behaviour behaviour, std::string answer, std::strin
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
   if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      ::listen(listener_, SOMAXCONN) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     throw std::runtime_error("scripted proxy could not listen");
   port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { serve(); });

@@ -28,8 +28,9 @@ WebKitWebEngine::WebKitWebEngine(Options options) : options_(std::move(options))
 
 std::shared_ptr<WebsiteDataStore> WebKitWebEngine::makeWebsiteDataStore(const core::Uuid& identifier,
                                                                         const std::optional<proxy::AuthProxy>& proxy) {
-  auto store = std::make_shared<WebKitWebsiteDataStore>(identifier, proxyEndpointOf(proxy),
-                                                        proxy ? relay_.openEndpoint(*proxy) : nullptr);
+  auto endpoint = proxy ? relay_.openEndpoint(*proxy) : nullptr;
+  if (proxy && !endpoint) return nullptr;  // its requests could not go through its proxy: no store, no tab
+  auto store = std::make_shared<WebKitWebsiteDataStore>(identifier, proxyEndpointOf(proxy), std::move(endpoint));
   if (options_.configureSession) options_.configureSession(store->session());
   return store;
 }

@@ -1,0 +1,126 @@
+#pragma once
+// The relay's socket work on Asio, each wait with a deadline: reading a head, writing, reaching the pool proxy,
+// carrying a tunnel's bytes, and running a blocking call off the I/O thread. Only the relay's own files use it.
+#include <asio.hpp>
+#include <asio/experimental/as_tuple.hpp>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "proxy/ProxyRelay.h"
+
+namespace tamberlyne::proxy::relay {
+
+using Clock = std::chrono::steady_clock;
+using Socket = asio::ip::tcp::socket;
+template <typename T = void>
+using Task = asio::awaitable<T>;
+
+// Completion without exceptions: every wait answers with its error code, so that a wait raced against a deadline
+// ends the race whichever way it went.
+inline constexpr auto noThrow = asio::experimental::as_tuple(asio::use_awaitable);
+
+// A descriptor held in reserve: a connection takes one for its pool proxy's socket when it is accepted, so that it
+// never finds the table full halfway through.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_;
+};
+Fd reserveDescriptor();
+
+// Whether an error means the process is out of descriptors or memory for sockets: a reason to wait, not to fail.
+bool isResourceShortage(const std::error_code& error);
+
+// The operation `start(token)` begins on `io` (answering a tuple whose first member is an error code), with a
+// deadline: its answer, or none when the deadline came first (that operation alone is cancelled then, so a tunnel's
+// other direction on the same socket goes on). `start` is a lambda capturing by reference: GCC 12 may destroy a
+// coroutine's by-value argument twice, which only a trivially destructible one survives, so no coroutine here takes
+// an awaitable or an owning object by value.
+template <typename Start>
+auto within(Clock::time_point deadline, Start start)
+    -> Task<std::optional<typename decltype(start(noThrow))::value_type>> {
+  struct Watch {
+    bool expired = false;
+    bool over = false;
+    asio::cancellation_signal cancel;
+  };
+  auto watch = std::make_shared<Watch>();
+  asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
+  if (deadline != Clock::time_point::max()) {
+    timer.async_wait([watch](std::error_code error) {
+      if (error || watch->over) return;
+      watch->expired = true;
+      watch->cancel.emit(asio::cancellation_type::all);
+    });
+  }
+  auto result = co_await start(asio::bind_cancellation_slot(watch->cancel.slot(), noThrow));
+  watch->over = true;
+  timer.cancel();
+  if (watch->expired) co_return std::nullopt;
+  co_return result;
+}
+
+enum class HeadRead { ok, closed, tooLarge, timedOut };
+
+// Reads until `buffer` starts with a whole head (at most kMaxRelayHeadBytes, its blank line included), then moves
+// the head into `head`; what came after it stays in `buffer`.
+Task<HeadRead> readHead(Socket& socket, std::string& buffer, std::string& head, Clock::time_point deadline);
+
+enum class Read { data, ended, broken, timedOut };
+
+// Reads what has arrived (waiting for something first) and appends it to `buffer`: `ended` when the peer has
+// closed its side, `broken` when the connection failed or was closed here.
+Task<Read> readSome(Socket& socket, std::string& buffer, Clock::time_point deadline);
+
+// Writes all of `data`; false when the connection broke or the deadline passed.
+Task<bool> writeAll(Socket& socket, std::string_view data, Clock::time_point deadline);
+
+// The pool proxy's addresses (getaddrinfo: blocking, so never on the I/O thread). Its host is the only name the
+// relay ever resolves.
+std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t port);
+
+enum class Reach { connected, unreachable, noDescriptor };
+
+// Connects `socket` to the first of `addresses` that answers before the deadline. `reserve` is given up for the
+// socket's descriptor.
+Task<Reach> connectUpstream(Socket& socket, const std::vector<RelayAddress>& addresses, Fd& reserve,
+                            Clock::time_point deadline);
+
+// Carries bytes both ways until both directions have ended (each end passed on as the other's write shutdown),
+// either connection breaks, or neither direction has moved for `idle`. Holds no buffer while it waits.
+Task<void> pump(Socket& client, Socket& upstream, std::chrono::milliseconds idle);
+
+// Runs `work` on `pool` and resumes on the caller's executor with what it returned. (No coroutine lambda with
+// captures: GCC 12 destroys their captures twice.)
+template <typename Work>
+auto offload(asio::thread_pool& pool, Work work) -> Task<std::invoke_result_t<Work&>> {
+  using Result = std::invoke_result_t<Work&>;
+  const auto executor = co_await asio::this_coro::executor;
+  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(
+      [&pool, executor](auto handler, Work job) {
+        asio::post(pool, [handler = std::move(handler), job = std::move(job), executor]() mutable {
+          Result result = job();
+          asio::post(executor, [handler = std::move(handler), result = std::move(result)]() mutable {
+            std::move(handler)(std::move(result));
+          });
+        });
+      },
+      asio::use_awaitable, std::move(work));
+}
+
+}  // namespace tamberlyne::proxy::relay
