@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 tinyproxy fonts-dejavu-core
   adwaita-icon-theme librsvg2-common
-  libxtst-dev libx11-dev
+  libxtst-dev libx11-dev x11-utils
   clang libclang-rt-14-dev
   python3 python3-pyatspi at-spi2-core gnome-keyring
 )

@@ -1,4 +1,6 @@
 """Drives the real program from outside, through the accessibility tree only, as a screen reader user would."""
+import re
+import subprocess
 import time
 
 import pyatspi
@@ -45,6 +47,38 @@ def application(name):
             except Exception as error:
                 listed.append("unreadable: %s" % error)
         raise Timeout("timed out waiting for the application %s; listed: %s" % (name, ", ".join(listed)))
+
+
+def window_of(node):
+    """The top-level window (frame, dialog or window) that holds `node`."""
+    while node is not None and node.getRoleName() not in ("frame", "dialog", "window"):
+        node = node.parent
+    return node
+
+
+def window_origin(window):
+    """Where the window's X window stands on the screen. GTK 4 reports positions relative to the window, and the
+    program places its windows itself, so a point on screen is the window's origin plus the position GTK reports.
+    The window is found by its title in the X server's window tree."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    title = '"%s":' % window.name
+    for line in tree.splitlines():
+        if title in line:
+            match = re.search(r"\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
+            if match and int(match.group(1)) > 1:
+                return int(match.group(3)), int(match.group(4))
+    raise AssertionError("no X window titled '%s'" % window.name)
+
+
+def on_screen(node, x, y):
+    """The screen point of (x, y), given in the coordinates GTK reports for `node`'s window."""
+    origin_x, origin_y = window_origin(window_of(node))
+    return origin_x + x, origin_y + y
+
+
+def centre_on_screen(node):
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return on_screen(node, extents.x + extents.width // 2, extents.y + extents.height // 2)
 
 
 def walk(node):

@@ -21,8 +21,8 @@ sys.path.insert(0, HERE)
 
 import pyatspi  # noqa: E402
 
-from atspi_driver import (click, find, find_all, press, set_text, states, text_of,  # noqa: E402
-                          wait_find, wait_for, walk)
+from atspi_driver import (centre_on_screen, click, find, find_all, press, set_text, states,  # noqa: E402
+                          text_of, wait_find, wait_for, walk)
 from display_capture import png_size, save_display  # noqa: E402
 import main_road_e2e  # noqa: E402
 from main_road_e2e import ProgramCase  # noqa: E402
@@ -205,8 +205,7 @@ class CommandsCase(ProgramCase):
     # -- input -----------------------------------------------------------------------------------------------------
 
     def point_at(self, node):
-        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+        x, y = centre_on_screen(node)
         pyatspi.Registry.generateMouseEvent(x, y, "abs")
         time.sleep(0.15)
         return x, y
@@ -538,7 +537,7 @@ class BrowserCommandsTest(CommandsCase):
         address = wait_find(browser, "text", "Address")
         for invoke, letter in ((lambda: self.choose_from_menu_bar(browser, "View", "Focus Address Bar"), "q"),
                                (lambda: self.key(ord("l"), over=browser), "z")):
-            pyatspi.Registry.generateMouseEvent(960, 700, "b1c")  # into the page
+            pyatspi.Registry.generateMouseEvent(*centre_on_screen(wait_find(browser, "panel", "Page")), "b1c")
             time.sleep(0.3)
             invoke()
             self.key(ord(letter), control=False, over=browser)

@@ -10,7 +10,8 @@ import unittest
 
 import pyatspi
 
-from atspi_driver import KEY_DOWN, KEY_RETURN, application, click, find, find_all, press, wait_find, wait_for
+from atspi_driver import (KEY_DOWN, KEY_RETURN, application, click, find, find_all, on_screen, press, wait_find,
+                          wait_for)
 
 KEYRING_PASSWORD = "e2e-keyring"
 JOURNAL_SOCKET = "/run/systemd/journal/socket"
@@ -132,8 +133,17 @@ class LauncherDriver:
         return labels[-1] if labels else None
 
     def focus_launcher(self):
-        # Keys go to the window under the pointer on a display without a window manager.
-        pyatspi.Registry.generateMouseEvent(250, 40, "abs")
+        """The pointer over the launcher, or over the program's window when the launcher has closed: keys go to the
+        window under the pointer on a display without a window manager."""
+        def window():
+            for candidate in [self.launcher] + [f for f in self.app if f is not None]:
+                try:
+                    if candidate.getRoleName() == "frame" and candidate.name:
+                        return candidate
+                except Exception:  # a window that has closed
+                    continue
+            return None
+        pyatspi.Registry.generateMouseEvent(*on_screen(wait_for("a window of the program", window), 250, 40), "abs")
         time.sleep(0.2)
 
     def in_window(self, window, role, name, act):
