@@ -31,12 +31,6 @@ std::optional<long> rootCardinal(Display* display, Window root, const char* name
   return value;
 }
 
-Window toplevelXid(GtkWindow* window) {
-  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-  if (surface == nullptr || !GDK_IS_X11_SURFACE(surface) || !gdk_surface_get_mapped(surface)) return 0;
-  return gdk_x11_surface_get_xid(surface);
-}
-
 }  // namespace
 #endif
 
@@ -74,37 +68,6 @@ GdkRectangle monitorWorkArea(GdkMonitor* monitor) {
   const int marginX = std::min(kWorkAreaFallbackMargin, geometry.width / 4);
   const int marginY = std::min(kWorkAreaFallbackMargin, geometry.height / 4);
   return {geometry.x + marginX, geometry.y + marginY, geometry.width - 2 * marginX, geometry.height - 2 * marginY};
-}
-
-bool moveWindow(GtkWindow* window, int x, int y) {
-#ifdef GDK_WINDOWING_X11
-  const Window xid = toplevelXid(window);
-  if (xid == 0) return false;
-  Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(GTK_WIDGET(window)));
-  XMoveWindow(display, xid, x, y);
-  XFlush(display);
-  return true;
-#else
-  (void)window, (void)x, (void)y;
-  return false;
-#endif
-}
-
-std::optional<GdkRectangle> windowFrame(GtkWindow* window) {
-#ifdef GDK_WINDOWING_X11
-  const Window xid = toplevelXid(window);
-  if (xid == 0) return std::nullopt;
-  Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(GTK_WIDGET(window)));
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, xid, &attributes)) return std::nullopt;
-  int x = 0, y = 0;
-  Window child = 0;
-  XTranslateCoordinates(display, xid, attributes.root, 0, 0, &x, &y, &child);
-  return GdkRectangle{x, y, attributes.width, attributes.height};
-#else
-  (void)window;
-  return std::nullopt;
-#endif
 }
 
 }  // namespace tamberlyne::core::gtk

@@ -18,11 +18,4 @@ GdkRectangle monitorWorkArea(GdkMonitor* monitor);
 // The work area as the desktop publishes it, none where it cannot be read.
 std::optional<GdkRectangle> publishedWorkArea(GdkMonitor* monitor);
 
-// Moves a shown window's top-left corner to (x, y) in desktop coordinates; false where the platform does not let a
-// program place its windows (Wayland) or the window is not on screen.
-bool moveWindow(GtkWindow* window, int x, int y);
-
-// A shown window's place and size in desktop coordinates (X11 only).
-std::optional<GdkRectangle> windowFrame(GtkWindow* window);
-
 }  // namespace tamberlyne::core::gtk

@@ -59,16 +59,6 @@ TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, in
   rootView.set_vexpand(true);
   content_->append(rootView);
   window_->set_child(*content_);
-  window_->signal_realize().connect([this] {
-    surfaceLayout_ = window_->get_surface()->signal_layout().connect([this](int, int) {
-      if (!std::exchange(centrePending_, false)) return;
-      // After the toolkit has finished placing the resized window in this frame.
-      pendingCentre_ = Glib::signal_idle().connect([this] {
-        centreNow();
-        return false;
-      });
-    });
-  });
   window_->set_default_size(width, height);
   window_->set_resizable(resizable);
   if (!resizable) rootView.set_size_request(width, height);
@@ -76,7 +66,6 @@ TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, in
 }
 
 TamberlyneWindowController::~TamberlyneWindowController() {
-  surfaceLayout_.disconnect();
   if (window_) window_->destroy();
 }
 
@@ -87,14 +76,7 @@ void TamberlyneWindowController::show() {
       gtkApp->add_window(*window_);
     }
   }
-  const bool wasShown = window_->get_mapped();
   window_->present();
-  // A window that appears is centred once the desktop has given it its size.
-  if (wasShown) {
-    centreNow();
-  } else {
-    centrePending_ = true;
-  }
   if (resizable_ && !window_->is_maximized()) window_->maximize();
   // No view, and in particular no text field, starts focused.
   // Bound to the window (trackable), so a window destroyed before the idle runs is not touched.
@@ -105,25 +87,6 @@ void TamberlyneWindowController::show() {
 void TamberlyneWindowController::close() {
   if (window_) window_->close();
   TB_LOG_INFO("Window closed");
-}
-
-void TamberlyneWindowController::centreNow() {
-  if (auto surface = window_->get_surface(); surface && surface->get_mapped()) {
-    centre(surface->get_width(), surface->get_height());
-  }
-}
-
-void TamberlyneWindowController::centre(int width, int height) {
-  auto surface = window_->get_surface();
-  // A maximized or full-screen window stays where the desktop put it.
-  if (!surface || window_->is_maximized() || window_->is_fullscreen()) return;
-  auto monitor = window_->get_display()->get_monitor_at_surface(surface);
-  if (!monitor) return;
-  const GdkRectangle area = monitorWorkArea(monitor->gobj());
-  // Horizontally in the middle, vertically with a third of the free space above and two thirds below.
-  const int x = area.x + std::max(0, (area.width - width) / 2);
-  const int y = area.y + std::max(0, (area.height - height) / 3);
-  moveWindow(GTK_WINDOW(window_->gobj()), x, y);
 }
 
 double TamberlyneWindowController::titlebarHeight() const {
@@ -138,19 +101,11 @@ void TamberlyneWindowController::applyContentSize(double width, double height) {
   const double w = std::isnan(width) ? 200 : std::max(width, 200.0);
   double h = std::isnan(height) ? 120 : height + titlebarHeight();
   if (std::isnan(h) || h < 120) h = 120;
-  int oldWidth = 0, oldHeight = 0;
-  window_->get_default_size(oldWidth, oldHeight);
   window_->set_default_size(static_cast<int>(w), static_cast<int>(h));
   if (!resizable_) {
     if (auto* child = content_->get_first_child()) {
       child->set_size_request(static_cast<int>(w), static_cast<int>(h - titlebarHeight()));
     }
-  }
-  // Centred at the new size: when the desktop has resized the window, or now when the size stays.
-  if (oldWidth != static_cast<int>(w) || oldHeight != static_cast<int>(h)) {
-    centrePending_ = true;
-  } else {
-    centreNow();
   }
   TB_LOG_DEBUG("TamberlyneWindowController content size → " + decimal(w) + "x" + decimal(h));
 }

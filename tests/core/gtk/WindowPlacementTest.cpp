@@ -38,11 +38,6 @@ class WindowPlacementTest : public ::testing::Test {
     tt::pumpFrames(*controller->window(), 3);
     return *controller;
   }
-  GdkRectangle frame() {
-    const auto frame = core::gtk::windowFrame(GTK_WINDOW(controller->window()->gobj()));
-    EXPECT_TRUE(frame.has_value());
-    return frame.value_or(GdkRectangle{});
-  }
 
   std::unique_ptr<core::gtk::TamberlyneWindowController> controller;
 };
@@ -71,22 +66,6 @@ TEST_F(WindowPlacementTest, AFittedWindowIsNoTallerThanTheWorkArea) {
     EXPECT_GT(height, 600) << "a content height that fits is taken, title bar on top";
     EXPECT_LT(height, c.workAreaHeight);
   }
-}
-
-TEST_F(WindowPlacementTest, AWindowIsCentredInTheWorkAreaWhenShownAndWhenItsSizeIsApplied) {
-  const GdkRectangle area{100, 40, 1720, 1000};
-  tt::publishWorkArea(area);
-  auto& wc = showFixedWindow(500, 530);
-  auto shown = frame();
-  EXPECT_EQ(shown.x, area.x + (area.width - shown.width) / 2);
-  EXPECT_NEAR(shown.y, area.y + (area.height - shown.height) / 3, 1) << "a third of the free space above";
-
-  wc.applyContentSize(700, 400);
-  ASSERT_TRUE(tt::pumpUntil([&] { return frame().width == shown.width + 200; }));
-  tt::pumpFrames(*wc.window());
-  const auto applied = frame();
-  EXPECT_EQ(applied.x, area.x + (area.width - applied.width) / 2);
-  EXPECT_NEAR(applied.y, area.y + (area.height - applied.height) / 3, 1);
 }
 
 // The root widget is clipped to the window's corners: the bottom ones below the title bar, all four without it.
