@@ -58,11 +58,12 @@ BrowserRootView::BrowserRootView(std::shared_ptr<browser::BrowserWindowState> st
 
   // Registration follows the window, not this view: a window whose content is covered (by the forced-update
   // overlay) is still the active one.
-  property_root().signal_changed().connect([this] { followWindow(); });
+  rootConnection_ = property_root().signal_changed().connect([this] { followWindow(); });
   followWindow();
 }
 
 BrowserRootView::~BrowserRootView() {
+  rootConnection_.disconnect();
   windowMapConnection_.disconnect();
   windowUnmapConnection_.disconnect();
   unregisterActiveWindowState();

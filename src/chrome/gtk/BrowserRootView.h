@@ -67,6 +67,7 @@ class BrowserRootView : public Gtk::Box {
   core::ScopedConnection tabsConnection_;
   core::ScopedConnection failureConnection_;
   core::ScopedConnection loadingConnection_;
+  sigc::connection rootConnection_;
   sigc::connection windowMapConnection_;
   sigc::connection windowUnmapConnection_;
 };
