@@ -1,25 +1,73 @@
 #!/usr/bin/env bash
-# Checks that the platform-neutral libraries stand without GTK and WebKitGTK: checks that each neutral folder
-# includes only the subsystems below it, configures -DTAMBERLYNE_GTK=OFF into
-# build/neutral with pkg-config restricted to the neutral packages (gtkmm and WebKitGTK are not visible), then checks
-# that no compile line of that build, and no compile line of a neutral source in ./build, names a GTK or WebKitGTK
-# include folder. With --build it also builds build/neutral and runs its headless tests.
+# Checks the layering: each folder under src/ (the neutral libraries and their gtk/ layers) includes only what its
+# library links, and each library links exactly what the table below (the README's graph) gives it. Then checks that
+# the platform-neutral libraries stand without GTK and WebKitGTK: configures -DTAMBERLYNE_GTK=OFF into build/neutral
+# with pkg-config restricted to the neutral packages (gtkmm and WebKitGTK are not visible), then checks that no
+# compile line of that build, and no compile line of a neutral source in ./build, names a GTK or WebKitGTK include
+# folder. With --build it also builds build/neutral and runs its headless tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 neutral_modules=(glib-2.0 gio-2.0 gio-unix-2.0 sigc++-3.0 libsecret-1 cpp-httplib libcurl openssl gtest gmock)
 gtk_pattern='gtk-4\.0|gtkmm|webkitgtk|libsoup|gdk-pixbuf|pango|cairo|graphene|harfbuzz'
 
-# Dependencies point one way: each neutral folder includes only the subsystems its library links.
-declare -A allowed=(
-  [core]="" [proxy]="core" [browser]="core proxy" [design]="core" [chrome]="core proxy browser design" [updates]="core"
-  [launcher]="core proxy browser design" [app]="core browser launcher proxy"
+# Dependencies point one way: the libraries each library links (X is src/X's library, X/gtk the one of src/X/gtk).
+declare -A links=(
+  [core]="" [proxy]="core" [browser]="core proxy" [design]="core" [chrome]="core proxy design browser"
+  [updates]="core" [launcher]="core proxy browser design" [app]="core browser launcher proxy"
+  [core/gtk]="core" [design/gtk]="design" [updates/gtk]="updates design/gtk" [browser/gtk]="browser design/gtk"
+  [launcher/gtk]="launcher design/gtk" [chrome/gtk]="chrome browser browser/gtk design/gtk updates/gtk"
+  [app/gtk]="app core/gtk design/gtk launcher/gtk browser/gtk chrome/gtk updates/gtk chrome proxy updates"
 )
-for sub in "${!allowed[@]}"; do
-  for used in $(grep -rhoE '^#include "[a-z]+/' --include='*.h' --include='*.cpp' --exclude-dir=gtk "src/$sub" |
-                sed -E 's/#include "([a-z]+)\//\1/' | sort -u); do
-    if [ "$used" != "$sub" ] && [[ " ${allowed[$sub]} " != *" $used "* ]]; then
-      echo "src/$sub includes $used/, which its library does not depend on" >&2
+# Every folder with a library is in the table.
+for file in src/*/CMakeLists.txt src/*/gtk/CMakeLists.txt; do
+  folder="${file#src/}"
+  folder="${folder%/CMakeLists.txt}"
+  if [ -z "${links[$folder]+set}" ]; then
+    echo "src/$folder has no entry in the layering table" >&2
+    exit 1
+  fi
+done
+# Each library links what the table says: tb_X for X, tb_X_gtk for X/gtk.
+for folder in "${!links[@]}"; do
+  linked="$(python3 - "src/$folder/CMakeLists.txt" "tb_${folder//\//_}" <<'EOF'
+import re, sys
+text = open(sys.argv[1]).read()
+names = set()
+for args in re.findall(r"target_link_libraries\(\s*" + sys.argv[2] + r"\s([^)]*)\)", text):
+    # tb_options carries compile options and tb_asio an outside library's headers: neither is one of the subsystems.
+    names.update(n for n in re.findall(r"\btb_\w+", args) if n not in ("tb_options", "tb_asio"))
+print(" ".join(sorted(n[3:].replace("_gtk", "/gtk") for n in names)))
+EOF
+)"
+  declared="$(tr ' ' '\n' <<<"${links[$folder]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')"
+  if [ "$linked" != "$declared" ]; then
+    echo "tb_${folder//\//_} links \"$linked\", the layering table says \"$declared\"" >&2
+    exit 1
+  fi
+done
+# What a library may use: what it links, directly or through the libraries it links.
+reach() {
+  local -A found=()
+  local queue=("$1") lib
+  while [ ${#queue[@]} -gt 0 ]; do
+    lib="${queue[0]}"
+    queue=("${queue[@]:1}")
+    [ -n "${found[$lib]:-}" ] && continue
+    found[$lib]=1
+    queue+=(${links[$lib]})
+  done
+  echo "${!found[@]}"
+}
+# Each folder includes only from the folders of the libraries its library reaches.
+for folder in "${!links[@]}"; do
+  allowed=" $(reach "$folder") "
+  exclude=()
+  [[ "$folder" != */gtk ]] && exclude=(--exclude-dir=gtk)
+  for used in $(grep -rhoE '^#include "[a-z]+/(gtk/)?' --include='*.h' --include='*.cpp' "${exclude[@]}" "src/$folder" |
+                sed -E 's/#include "//; s/\/$//' | sort -u); do
+    if [[ "$allowed" != *" $used "* ]]; then
+      echo "src/$folder includes $used/, which its library does not link" >&2
       exit 1
     fi
   done

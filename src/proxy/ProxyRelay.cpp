@@ -86,6 +86,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
         port(listenPort),
         refused(std::move(refusedCount)),
         core(&relayCore),
+        io(relayCore.io),
         helpers(relayCore.helpers) {}
 
   const AuthProxy& upstream() const override { return upstream_; }
@@ -185,7 +186,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
 
   void serve(int accepted, Fd reserve) {
     try {
-      auto sockets = std::make_shared<RelayConnectionSockets>(Socket(core->io));
+      auto sockets = std::make_shared<RelayConnectionSockets>(Socket(io));
       std::error_code error;
       sockets->client.assign(asio::ip::tcp::v4(), accepted, error);
       if (error) {
@@ -195,7 +196,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       sockets->client.set_option(asio::ip::tcp::no_delay(true), error);
       live.insert(sockets.get());
       asio::co_spawn(
-          core->io, serveOne(shared_from_this(), sockets, std::move(reserve)),
+          io, serveOne(shared_from_this(), sockets, std::move(reserve)),
           [sockets, self = shared_from_this()](std::exception_ptr failure) {
             sockets->close();
             self->live.erase(sockets.get());
@@ -247,7 +248,9 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   bool closed = false;
   RelayCore* core;  // while open
 
-  // On the I/O thread only:
+  // On the I/O thread only. `io` outlives every coroutine of the endpoint, while `core` is cleared by a close
+  // from another thread before the loop has stopped the listener.
+  asio::io_context& io;
   asio::thread_pool& helpers;
   bool stopping = false;
   asio::ip::tcp::acceptor* acceptor = nullptr;

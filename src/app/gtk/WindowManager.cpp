@@ -1,10 +1,10 @@
 #include "app/gtk/WindowManager.h"
 
 #include "app/gtk/BrowserWindowTitle.h"
-#include "browser/gtk/BrowserRootView.h"
 #include "browser/gtk/ScreenshotSaver.h"
 #include "browser/gtk/WebKitWebEngine.h"
 #include "chrome/gtk/BrowserMenuBar.h"
+#include "chrome/gtk/BrowserRootView.h"
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/CrashReportingManager.h"
 #include "core/MainLoop.h"
@@ -14,7 +14,7 @@
 #include "launcher/LauncherForm.h"
 #include "launcher/gtk/LauncherRootView.h"
 #include "updates/ForceUpdateGate.h"
-#include "updates/gtk/ForceUpdateBlockingOverlay.h"
+#include "updates/gtk/ForceUpdateWindowContent.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -33,7 +33,8 @@ struct WindowManager::BrowserWindow {
   std::unique_ptr<core::gtk::TamberlyneWindowController> controller;
   std::unique_ptr<design::gtk::ThemeClassBinding> binding;
   std::unique_ptr<BrowserWindowTitle> title;
-  browser::gtk::BrowserRootView* root = nullptr;  // owned by the window
+  updates::gtk::ForceUpdateWindowContent* content = nullptr;  // owned by the window
+  chrome::gtk::BrowserRootView* root = nullptr;               // owned by the content
   sigc::connection hideConnection;
   bool closed = false;
 };
@@ -64,17 +65,15 @@ void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const
   auto reportHeight = [this](double height) {
     if (launcherWC_) launcherWC_->fitContentHeight(height);
   };
-  // Without a factory of the caller's, the launcher shows the same blocking overlay as the browser window.
-  auto makeOverlay = makeForceUpdateOverlay ? makeForceUpdateOverlay : []() -> Gtk::Widget* {
-    return Gtk::make_managed<updates::gtk::ForceUpdateBlockingOverlay>(updates::ForceUpdateGate::shared());
-  };
-  auto root = std::make_unique<launcher::gtk::LauncherRootView>(themeManager, updates::ForceUpdateGate::shared(),
-                                                                makeForm, makeOverlay, reportHeight);
-  launcherWC_ = std::make_unique<core::gtk::TamberlyneWindowController>(*root, 500, 530, false, 18);
+  auto* root = Gtk::make_managed<launcher::gtk::LauncherRootView>(themeManager, makeForm, reportHeight);
+  // The gate never comes down: once the overlay shows, the form and its view model go for good.
+  auto content = std::make_unique<updates::gtk::ForceUpdateWindowContent>(updates::ForceUpdateGate::shared(), *root,
+                                                                          [root] { root->discardForm(); });
+  launcherWC_ = std::make_unique<core::gtk::TamberlyneWindowController>(*content, 500, 530, false, 18);
   launcherWC_->headerBar().add_css_class("tb-titlebar-clear");
   launcherWC_->window()->set_title(kLauncherTitle);
   if (launcherPrimaryMenu_) launcherWC_->headerBar().pack_end(makeLauncherMenuButton());
-  launcherRoot_ = std::move(root);
+  launcherContent_ = std::move(content);
   if (onWindowCreated) onWindowCreated(*launcherWC_->window());
   launcherWC_->show();
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: launcher window shown");
@@ -112,12 +111,14 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
   if (!state) return;
 
   auto window = std::make_unique<BrowserWindow>();
-  window->root = Gtk::make_managed<browser::gtk::BrowserRootView>(
-      state, webEngine(), sessionManager, updates::ForceUpdateGate::shared(),
-      browser::gtk::BrowserRootView::Options{chrome::BrowserMenuBuilder::currentMenu(),
-                                             configuration.duplicateTabCounts});
+  window->root = Gtk::make_managed<chrome::gtk::BrowserRootView>(
+      state, webEngine(), sessionManager,
+      chrome::gtk::BrowserRootView::Options{chrome::BrowserMenuBuilder::currentMenu(),
+                                            configuration.duplicateTabCounts});
+  window->content =
+      Gtk::make_managed<updates::gtk::ForceUpdateWindowContent>(updates::ForceUpdateGate::shared(), *window->root);
   window->controller = std::make_unique<core::gtk::TamberlyneWindowController>(
-      *window->root, kBrowserWindowWidth, kBrowserWindowHeight, true, kBrowserCornerRadius);
+      *window->content, kBrowserWindowWidth, kBrowserWindowHeight, true, kBrowserCornerRadius);
   Gtk::ApplicationWindow* gtkWindow = window->controller->window();
   if (gtkWindow) {
     gtkWindow->add_css_class(std::string(design::StyleSheet::kBrandedClass));
@@ -146,7 +147,7 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
     launcherWC_->close();
     launcherMenuButton_ = nullptr;
     launcherWC_.reset();
-    launcherRoot_.reset();  // the form and its view model go with their window
+    launcherContent_.reset();  // the form and its view model go with their window
   }
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: browser window shown (proxyType=" +
                                                       request.proxyType.connectionCategory() + ")");
@@ -157,8 +158,12 @@ core::gtk::TamberlyneWindowController* WindowManager::browserWC() const {
   return browserWindows_.empty() ? nullptr : browserWindows_.back()->controller.get();
 }
 
-std::vector<browser::gtk::BrowserRootView*> WindowManager::browserRootViews() const {
-  std::vector<browser::gtk::BrowserRootView*> roots;
+updates::gtk::ForceUpdateWindowContent* WindowManager::browserContent() const {
+  return browserWindows_.empty() ? nullptr : browserWindows_.back()->content;
+}
+
+std::vector<chrome::gtk::BrowserRootView*> WindowManager::browserRootViews() const {
+  std::vector<chrome::gtk::BrowserRootView*> roots;
   for (const auto& window : browserWindows_)
     if (!window->closed) roots.push_back(window->root);
   return roots;

@@ -17,18 +17,24 @@ class ThemeManager;
 }
 
 namespace tamberlyne::browser::gtk {
-class BrowserRootView;
 class WebKitWebEngine;
 }
 
 namespace tamberlyne::chrome::gtk {
+class BrowserRootView;
 class BrowserTabStripTitlebarAccessory;
+}
+
+namespace tamberlyne::updates::gtk {
+class ForceUpdateWindowContent;
 }
 
 namespace tamberlyne::app {
 
 // Opens the launcher and browser windows and keeps their controllers: one launcher, and every browser window until
-// it closes (a closed browser window gives back its tabs' session slots and proxies). Main thread only.
+// it closes (a closed browser window gives back its tabs' session slots and proxies). Each window's root sits in a
+// forced-update content holder, which shows the forced-update overlay in the root's place while the gate is up.
+// Main thread only.
 class WindowManager {
  public:
   static WindowManager& shared();
@@ -51,7 +57,11 @@ class WindowManager {
   // The browser window opened last, while it is open.
   core::gtk::TamberlyneWindowController* browserWC() const;
   // The open browser windows' root views, oldest first.
-  std::vector<browser::gtk::BrowserRootView*> browserRootViews() const;
+  std::vector<chrome::gtk::BrowserRootView*> browserRootViews() const;
+  // What the launcher window holds, while it is open: its root, or the forced-update overlay in its place.
+  updates::gtk::ForceUpdateWindowContent* launcherContent() const { return launcherContent_.get(); }
+  // What the browser window opened last holds, while it is open.
+  updates::gtk::ForceUpdateWindowContent* browserContent() const;
 
   // Called for every window a controller makes, so that closing the last one asks before quitting.
   std::function<void(Gtk::Window&)> onWindowCreated;
@@ -61,8 +71,6 @@ class WindowManager {
   void setLauncherPrimaryMenu(Glib::RefPtr<Gio::MenuModel> menu) { launcherPrimaryMenu_ = std::move(menu); }
   // The launcher's primary-menu button, while the launcher is open and has one.
   Gtk::MenuButton* launcherPrimaryMenuButton() const { return launcherMenuButton_; }
-  // Builds the forced-update overlay that replaces the launcher form while the gate is up.
-  std::function<Gtk::Widget*()> makeForceUpdateOverlay;
 
   // The engine that makes the tabs' web views: WebKitGTK unless replaced (tests trust their own certificates).
   browser::gtk::WebKitWebEngine& webEngine();
@@ -78,7 +86,7 @@ class WindowManager {
   void forgetClosedBrowserWindows();
   Gtk::MenuButton& makeLauncherMenuButton();
 
-  std::unique_ptr<Gtk::Widget> launcherRoot_;
+  std::unique_ptr<updates::gtk::ForceUpdateWindowContent> launcherContent_;
   std::unique_ptr<core::gtk::TamberlyneWindowController> launcherWC_;
   Glib::RefPtr<Gio::MenuModel> launcherPrimaryMenu_;
   Gtk::MenuButton* launcherMenuButton_ = nullptr;  // owned by the launcher window

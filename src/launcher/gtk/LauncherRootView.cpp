@@ -4,16 +4,19 @@
 
 namespace tamberlyne::launcher::gtk {
 
-LauncherRootView::LauncherRootView(design::ThemeManager& themeManager, updates::ForceUpdateGate& forceGate,
-                                   FormFactory makeForm, OverlayFactory makeOverlay, HeightReport reportHeight)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), themeManager_(themeManager), forceGate_(forceGate),
-      makeForm_(std::move(makeForm)), makeOverlay_(std::move(makeOverlay)), reportHeight_(std::move(reportHeight)) {
+LauncherRootView::LauncherRootView(design::ThemeManager& themeManager, FormFactory makeForm,
+                                   HeightReport reportHeight)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), themeManager_(themeManager), reportHeight_(std::move(reportHeight)) {
   add_css_class("tb-launcher");
   set_hexpand(true);
   set_vexpand(true);
-  signal_realize().connect([this] { themeWindow(); });
-  gateConnection_ = forceGate_.isBlocking.observe([this](bool) { showContent(); });
-  showContent();
+  // The window is themed once this root is in it, even while something else is shown in the root's place.
+  property_root().signal_changed().connect([this] { themeWindow(); });
+  if (!makeForm) return;
+  form_ = Gtk::make_managed<LauncherView>(makeForm());
+  append(*form_);
+  formConnection_ = form_->signalRefreshed().connect([this] { scheduleHeightReport(); });
+  scheduleHeightReport();
 }
 
 LauncherRootView::~LauncherRootView() = default;
@@ -26,27 +29,11 @@ void LauncherRootView::themeWindow() {
   windowBinding_ = std::make_unique<design::gtk::ThemeClassBinding>(*window, themeManager_);
 }
 
-void LauncherRootView::showContent() {
-  if (forceGate_.isBlocking.get()) {
-    if (overlay_) return;
-    // The gate never comes down: the form and its view model go for good.
-    formConnection_.disconnect();
-    heightIdle_.disconnect();
-    if (form_) remove(*form_);
-    form_ = nullptr;
-    overlay_ = makeOverlay_ ? makeOverlay_() : nullptr;
-    if (overlay_) {
-      overlay_->set_hexpand(true);
-      overlay_->set_vexpand(true);
-      append(*overlay_);
-    }
-    return;
-  }
-  if (form_ || overlay_ || !makeForm_) return;
-  form_ = Gtk::make_managed<LauncherView>(makeForm_());
-  append(*form_);
-  formConnection_ = form_->signalRefreshed().connect([this] { scheduleHeightReport(); });
-  scheduleHeightReport();
+void LauncherRootView::discardForm() {
+  formConnection_.disconnect();
+  heightIdle_.disconnect();
+  if (form_) remove(*form_);
+  form_ = nullptr;
 }
 
 void LauncherRootView::scheduleHeightReport() {

@@ -3,30 +3,25 @@
 // no pool templates, a premium list the test sets, and quit requests counted instead of carried out.
 #include <gtest/gtest.h>
 
-#include "GtkTestSupport.h"
 #include "TestSupport.h"
+#include "ThemedTestApplication.h"
 #include "WidgetImage.h"
 #include "app/gtk/WindowManager.h"
 #include "browser/ActiveBrowserStateProvider.h"
-#include "browser/gtk/BrowserRootView.h"
+#include "chrome/gtk/BrowserRootView.h"
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/ApplicationTermination.h"
 #include "core/GLibMainLoop.h"
-#include "design/TamberlyneDarkTheme.h"
-#include "design/TamberlyneLightTheme.h"
-#include "design/gtk/GtkAppearanceHost.h"
-#include "design/gtk/ThemeStyleProvider.h"
 #include "updates/ForceUpdateGate.h"
 
 namespace tamberlyne::app {
 
-class WindowManagerFixture : public ::testing::Test {
+class WindowManagerFixture : protected testing::ThemedTestApplication, public ::testing::Test {
  protected:
   WindowManagerFixture() {
     core::AnalyticsManager::setClient(&analytics);
     core::CrashReportingManager::setSharedForTesting(&crashManager);
     core::setMainLoop(&loop);
-    design::gtk::ThemeStyleProvider::install(*light, *dark);
     manager.setProxyProviderSources([this] { return ProxyProviderSources{templates, [this] { return premium; }}; });
     core::setApplicationTerminationHandler([this] { ++terminationRequests; });
   }
@@ -46,7 +41,7 @@ class WindowManagerFixture : public ::testing::Test {
     request.numberOfTabs = tabs;
     return request;
   }
-  browser::gtk::BrowserRootView& root() { return *manager.browserRootViews().back(); }
+  chrome::gtk::BrowserRootView& root() { return *manager.browserRootViews().back(); }
   browser::BrowserWindowState& state() { return *root().state(); }
   chrome::gtk::BrowserTabsStripView& strip() {
     auto* accessory = dynamic_cast<chrome::gtk::BrowserTabStripTitlebarAccessory*>(
@@ -74,18 +69,6 @@ class WindowManagerFixture : public ::testing::Test {
     testing::pumpFrames(*window);
   }
 
-  // GTK starts before any member below touches it. Windows join the application as in the program, which needs
-  // it started.
-  static bool startGtk() {
-    testing::startedTestApplication();
-    return true;
-  }
-  bool gtkStarted = startGtk();
-  std::shared_ptr<design::AppTheme> light = std::make_shared<design::TamberlyneLightTheme>();
-  std::shared_ptr<design::AppTheme> dark = std::make_shared<design::TamberlyneDarkTheme>();
-  testing::MemoryKeyValueStore preferences;
-  design::gtk::GtkAppearanceHost appearanceHost;
-  design::ThemeManager themeManager{light, dark, preferences, &appearanceHost};
   browser::SessionManager sessions{20};
   launcher::AppConfiguration configuration = launcher::AppConfiguration::production();
   testing::RecordingAnalyticsClient analytics;

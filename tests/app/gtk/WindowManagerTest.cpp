@@ -1,13 +1,15 @@
 // The browser window as the window manager builds it from a launch request, on real widgets and the real engine:
-// the title bar's tab strip, selecting and closing tabs, the active window, and what a closed window gives back.
+// the title bar's tab strip, selecting and closing tabs, the active window, what a closed window gives back, and the
+// forced-update overlay in the place of the launcher's and the browser window's content.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "WindowManagerFixture.h"
+#include "core/QuitConfirmation.h"
 #include "launcher/gtk/LauncherRootView.h"
 #include "updates/ForceUpdateGate.h"
-#include "updates/gtk/ForceUpdateBlockingOverlay.h"
+#include "updates/gtk/ForceUpdateWindowContent.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -178,6 +180,37 @@ TEST_F(WindowManagerTest, WindowScreenshotsInLightAndDark) {
   }
 }
 
+TEST_F(WindowManagerTest, ForcedUpdateOverlayReplacesTheBrowserContentAndQuitsWithoutAsking) {
+  blockWithForcedUpdate();
+  manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
+  waitShown();
+  auto& content = *manager.browserContent();
+  EXPECT_EQ(&content.content(), &root());
+  EXPECT_TRUE(content.showsOverlay());
+  EXPECT_FALSE(root().chrome().is_drawable());
+  EXPECT_EQ(browser::ActiveBrowserStateProvider::shared().current.get().get(), &state());
+  EXPECT_EQ(content.overlay().currentLine().get_text(), "Current: 3.7.2 (41)");
+  EXPECT_EQ(content.overlay().requiredLine().get_text(), "Required: 3.8.0 (0)+");
+  EXPECT_FALSE(content.overlay().downloadButton().get_visible());
+  EXPECT_EQ(strip().pills().size(), 2u) << "the tab strip stays";
+
+  auto* window = manager.browserWC()->window();
+  testing::pumpFrames(*window, 3);
+  const testing::WidgetImage image(*window);
+  EXPECT_TRUE(image.savePng(std::string(TB_SCREENSHOT_DIR) + "/force-update-overlay.png"));
+  // The scrim darkens whatever lies beneath: black at 0.55 over the whole area, under the card.
+  const testing::WidgetImage overlayImage(content.overlay());
+  const auto scrim = overlayImage.pixel(10, overlayImage.height() - 10);
+  EXPECT_NEAR(scrim.a, 0.55 * 255, 3);
+  EXPECT_LE(scrim.r + scrim.g + scrim.b, 3);
+
+  core::skipQuitConfirmationOnce() = false;
+  g_signal_emit_by_name(content.overlay().quitButton().gobj(), "clicked");
+  EXPECT_EQ(terminationRequests, 1);
+  EXPECT_TRUE(core::skipQuitConfirmationOnce()) << "the delegate quits without the confirmation";
+  core::skipQuitConfirmationOnce() = false;
+  manager.closeAllBrowserWindows();
+}
 
 template <typename W>
 W* findDescendant(Gtk::Widget& widget) {
@@ -197,10 +230,16 @@ TEST_F(WindowManagerTest, TheLauncherShowsTheForcedUpdateOverlayInsteadOfItsForm
   auto* root = findDescendant<launcher::gtk::LauncherRootView>(*window);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->form(), nullptr) << "the form is gone";
-  auto* overlay = dynamic_cast<updates::gtk::ForceUpdateBlockingOverlay*>(root->overlay());
-  ASSERT_NE(overlay, nullptr) << "the launcher shows the blocking overlay, not an empty area";
-  EXPECT_EQ(overlay->currentLine().get_text(), "Current: 3.7.2 (41)");
-  EXPECT_EQ(overlay->requiredLine().get_text(), "Required: 3.8.0 (0)+");
+  auto* content = manager.launcherContent();
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(&content->content(), root);
+  EXPECT_TRUE(content->showsOverlay()) << "the launcher shows the blocking overlay, not an empty area";
+  EXPECT_TRUE(content->overlay().is_drawable());
+  EXPECT_EQ(content->overlay().currentLine().get_text(), "Current: 3.7.2 (41)");
+  EXPECT_EQ(content->overlay().requiredLine().get_text(), "Required: 3.8.0 (0)+");
+  // The window is themed and branded though its root was never shown.
+  EXPECT_TRUE(window->has_css_class("tb-branded"));
+  EXPECT_TRUE(window->has_css_class("tb-light") || window->has_css_class("tb-dark"));
 }
 
 }  // namespace

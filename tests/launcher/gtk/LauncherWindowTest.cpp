@@ -14,6 +14,7 @@
 #include "design/gtk/ThemeStyleProvider.h"
 #include "launcher/LauncherStartURLPreferences.h"
 #include "launcher/gtk/LauncherRootView.h"
+#include "updates/gtk/ForceUpdateWindowContent.h"
 
 namespace tamberlyne::launcher::gtk {
 namespace {
@@ -44,12 +45,13 @@ class LauncherWindowTest : public ::testing::Test {
           configuration, preferences, [this](const LaunchRequest& request) { launched.push_back(request); },
           std::move(sources));
     };
-    auto makeOverlay = [] { return Gtk::make_managed<Gtk::Label>("Update required"); };
-    root = std::make_unique<LauncherRootView>(*themeManager, gate, makeForm, makeOverlay, [this](double height) {
+    root = Gtk::make_managed<LauncherRootView>(*themeManager, makeForm, [this](double height) {
       reported.push_back(height);
       controller->fitContentHeight(height);
     });
-    controller = std::make_unique<core::gtk::TamberlyneWindowController>(*root, 500, 530, false, 18);
+    // Held as the program holds it: the forced-update overlay takes the root's place and the form goes.
+    content = std::make_unique<updates::gtk::ForceUpdateWindowContent>(gate, *root, [this] { root->discardForm(); });
+    controller = std::make_unique<core::gtk::TamberlyneWindowController>(*content, 500, 530, false, 18);
     controller->headerBar().add_css_class("tb-titlebar-clear");
     controller->show();
     ASSERT_TRUE(testing::pumpUntil([&] { return window().get_mapped() && window().get_width() > 0; }));
@@ -87,7 +89,8 @@ class LauncherWindowTest : public ::testing::Test {
   fakes::FakeTemplates templates;
   std::vector<LaunchRequest> launched;
   std::vector<double> reported;
-  std::unique_ptr<LauncherRootView> root;
+  LauncherRootView* root = nullptr;  // owned by the content
+  std::unique_ptr<updates::gtk::ForceUpdateWindowContent> content;
   std::unique_ptr<core::gtk::TamberlyneWindowController> controller;
 };
 
@@ -111,8 +114,8 @@ TEST_F(LauncherWindowTest, FreshLauncherInLightAndDark) {
     EXPECT_FALSE(form().launchButton().isDisabled());
     ASSERT_FALSE(reported.empty());
     screenshot(std::string("launcher-") + std::string(design::toString(mode)));
-    root.reset();
     controller.reset();
+    content.reset();
   }
 }
 
@@ -194,8 +197,9 @@ TEST_F(LauncherWindowTest, ForcedUpdateOverlayReplacesTheFormAndTheWindowKeepsIt
   gate.isBlocking.set(true);
   settle();
   EXPECT_EQ(root->form(), nullptr);
-  ASSERT_NE(root->overlay(), nullptr);
-  EXPECT_EQ(root->overlay()->get_parent(), root.get());
+  EXPECT_TRUE(content->showsOverlay());
+  EXPECT_TRUE(content->overlay().is_drawable());
+  EXPECT_FALSE(root->is_drawable());
   EXPECT_EQ(windowHeight(), height);
   EXPECT_EQ(reported.size(), reports);
   // A start-page save no longer reaches a discarded form.

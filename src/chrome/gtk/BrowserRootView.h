@@ -14,15 +14,13 @@
 #include "chrome/BrowserRootViewModel.h"
 #include "chrome/gtk/BrowserChromeView.h"
 #include "core/ScopedConnection.h"
-#include "updates/ForceUpdateGate.h"
-#include "updates/gtk/ForceUpdateBlockingOverlay.h"
 
-namespace tamberlyne::browser::gtk {
+namespace tamberlyne::chrome::gtk {
 
 // The content of a browser window: the toolbar row above the selected tab's web view, with the tab's error page laid
-// over the web view while the tab has a failure; or, while the forced-update gate is up, the forced-update overlay
-// instead of both. Registers its window state as the active one while it is mapped (so the menu commands act on the
-// window shown last) and unregisters when it goes.
+// over the web view while the tab has a failure. Registers its window state as the active one while its window is
+// mapped (so the menu commands act on the window shown last, even while something else covers this content) and
+// unregisters when the window goes.
 //
 // Ownership: the root view owns the window state (shared with the active-state provider while registered); the
 // window owns the root view. Dropping the root view gives back the tabs' session slots and proxies.
@@ -35,19 +33,17 @@ class BrowserRootView : public Gtk::Box {
   };
 
   // `widgets`: the engine that made the state's web views.
-  BrowserRootView(std::shared_ptr<BrowserWindowState> state, const WebViewWidgets& widgets,
-                  SessionManager& sessionManager, updates::ForceUpdateGate& gate, Options options);
+  BrowserRootView(std::shared_ptr<browser::BrowserWindowState> state, const browser::gtk::WebViewWidgets& widgets,
+                  browser::SessionManager& sessionManager, Options options);
   ~BrowserRootView() override;
 
-  const std::shared_ptr<BrowserWindowState>& state() const { return state_; }
+  const std::shared_ptr<browser::BrowserWindowState>& state() const { return state_; }
   chrome::BrowserRootViewModel& model() { return model_; }
-  WebViewContainer& webViewContainer() { return *container_; }
+  browser::gtk::WebViewContainer& webViewContainer() { return *container_; }
   chrome::gtk::BrowserChromeView& chrome() { return *chrome_; }
-  NavigationErrorView& errorView() { return errorView_; }
-  TabRefusalBanner& refusalBanner() { return refusalBanner_; }
+  browser::gtk::NavigationErrorView& errorView() { return errorView_; }
+  browser::gtk::TabRefusalBanner& refusalBanner() { return refusalBanner_; }
   bool showsErrorPage() const { return errorRevealer_.get_reveal_child(); }
-  updates::gtk::ForceUpdateBlockingOverlay& forceUpdateOverlay() { return forceUpdateOverlay_; }
-  bool showsForceUpdateOverlay() const { return stack_.get_visible_child_name() == "overlay"; }
 
   void registerActiveWindowState();
   void unregisterActiveWindowState();
@@ -55,27 +51,25 @@ class BrowserRootView : public Gtk::Box {
  private:
   void followSelectedTab();
   void showFailure(bool failureChanged);
-  void resignWebViewFocus(TabModel& tab);
-  void followGate();
+  void resignWebViewFocus(browser::TabModel& tab);
+  void followWindow();
 
-  std::shared_ptr<BrowserWindowState> state_;
-  updates::ForceUpdateGate& gate_;
+  std::shared_ptr<browser::BrowserWindowState> state_;
   chrome::BrowserRootViewModel model_;
-  std::unique_ptr<WebViewContainer> container_;
-  Gtk::Stack stack_;
-  Gtk::Box content_{Gtk::Orientation::VERTICAL};
-  chrome::gtk::BrowserChromeView* chrome_;  // managed, in content_
+  std::unique_ptr<browser::gtk::WebViewContainer> container_;
+  chrome::gtk::BrowserChromeView* chrome_;  // managed, a child
   Gtk::Overlay tabArea_;
   Gtk::Revealer errorRevealer_;
-  NavigationErrorView errorView_;
-  TabRefusalBanner refusalBanner_;
-  updates::gtk::ForceUpdateBlockingOverlay forceUpdateOverlay_;
-  std::weak_ptr<TabModel> shownTab_;
+  browser::gtk::NavigationErrorView errorView_;
+  browser::gtk::TabRefusalBanner refusalBanner_;
+  std::weak_ptr<browser::TabModel> shownTab_;
   core::ScopedConnection selectionConnection_;
   core::ScopedConnection tabsConnection_;
   core::ScopedConnection failureConnection_;
   core::ScopedConnection loadingConnection_;
-  core::ScopedConnection gateConnection_;
+  sigc::connection rootConnection_;
+  sigc::connection windowMapConnection_;
+  sigc::connection windowUnmapConnection_;
 };
 
-}  // namespace tamberlyne::browser::gtk
+}  // namespace tamberlyne::chrome::gtk

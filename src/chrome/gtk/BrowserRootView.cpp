@@ -1,22 +1,23 @@
-#include "browser/gtk/BrowserRootView.h"
+#include "chrome/gtk/BrowserRootView.h"
 
 #include "browser/ActiveBrowserStateProvider.h"
 
-namespace tamberlyne::browser::gtk {
+namespace tamberlyne::chrome::gtk {
 namespace {
 
 constexpr unsigned kErrorPageFadeMilliseconds = 200;
 
 }  // namespace
 
-BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, const WebViewWidgets& widgets,
-                                 SessionManager& sessionManager, updates::ForceUpdateGate& gate, Options options)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::move(state)), gate_(gate),
+BrowserRootView::BrowserRootView(std::shared_ptr<browser::BrowserWindowState> state,
+                                 const browser::gtk::WebViewWidgets& widgets, browser::SessionManager& sessionManager,
+                                 Options options)
+    : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::move(state)),
       model_(state_, sessionManager, std::move(options.links)),
       errorView_([this] {
         if (auto tab = shownTab_.lock()) tab->reload();
       }),
-      refusalBanner_(state_), forceUpdateOverlay_(gate) {
+      refusalBanner_(state_) {
   add_css_class("tb-browser-root");
   set_hexpand(true);
   set_vexpand(true);
@@ -30,8 +31,8 @@ BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, cons
       std::move(options.duplicateTabCounts));
 
   // The tabs' delegates keep this callback: it must not reach a root view that is gone.
-  container_ = std::make_unique<WebViewContainer>(
-      widgets, state_, [weak = std::weak_ptr<BrowserWindowState>(state_)](const Url& url) {
+  container_ = std::make_unique<browser::gtk::WebViewContainer>(
+      widgets, state_, [weak = std::weak_ptr<browser::BrowserWindowState>(state_)](const browser::Url& url) {
         if (auto state = weak.lock()) state->addTab(url);
       });
   tabArea_.set_hexpand(true);
@@ -46,50 +47,57 @@ BrowserRootView::BrowserRootView(std::shared_ptr<BrowserWindowState> state, cons
   tabArea_.add_overlay(errorRevealer_);
   tabArea_.add_overlay(refusalBanner_);
 
-  content_.append(*chrome_);
-  content_.append(tabArea_);
-  stack_.add(content_, "content");
-  stack_.add(forceUpdateOverlay_, "overlay");
-  stack_.set_hexpand(true);
-  stack_.set_vexpand(true);
-  append(stack_);
+  append(*chrome_);
+  append(tabArea_);
 
   selectionConnection_ = state_->selectedTabID.observe([this](const std::optional<core::Uuid>&) {
     followSelectedTab();
   });
-  tabsConnection_ = state_->tabs.observe([this](const BrowserWindowState::Tabs&) { followSelectedTab(); });
-  gateConnection_ = gate_.isBlocking.observe([this](bool) { followGate(); });
+  tabsConnection_ = state_->tabs.observe([this](const browser::BrowserWindowState::Tabs&) { followSelectedTab(); });
   followSelectedTab();
-  followGate();
 
-  // Registration sits outside the gate's branch: a window showing the overlay is still the active one.
-  signal_map().connect([this] { registerActiveWindowState(); });
-  signal_unmap().connect([this] { unregisterActiveWindowState(); });
+  // Registration follows the window, not this view: a window whose content is covered (by the forced-update
+  // overlay) is still the active one.
+  rootConnection_ = property_root().signal_changed().connect([this] { followWindow(); });
+  followWindow();
 }
 
 BrowserRootView::~BrowserRootView() {
+  rootConnection_.disconnect();
+  windowMapConnection_.disconnect();
+  windowUnmapConnection_.disconnect();
   unregisterActiveWindowState();
   tabArea_.unset_child();
 }
 
-void BrowserRootView::registerActiveWindowState() { ActiveBrowserStateProvider::shared().registerState(state_); }
-
-void BrowserRootView::unregisterActiveWindowState() {
-  ActiveBrowserStateProvider::shared().unregisterState(state_.get());
+void BrowserRootView::followWindow() {
+  windowMapConnection_.disconnect();
+  windowUnmapConnection_.disconnect();
+  auto* window = dynamic_cast<Gtk::Window*>(get_root());
+  if (!window) {
+    unregisterActiveWindowState();
+    return;
+  }
+  windowMapConnection_ = window->signal_map().connect([this] { registerActiveWindowState(); });
+  windowUnmapConnection_ = window->signal_unmap().connect([this] { unregisterActiveWindowState(); });
+  if (window->get_mapped()) registerActiveWindowState();
 }
 
-void BrowserRootView::followGate() {
-  forceUpdateOverlay_.set_visible(gate_.isBlocking.get());
-  stack_.set_visible_child(gate_.isBlocking.get() ? "overlay" : "content");
+void BrowserRootView::registerActiveWindowState() {
+  browser::ActiveBrowserStateProvider::shared().registerState(state_);
+}
+
+void BrowserRootView::unregisterActiveWindowState() {
+  browser::ActiveBrowserStateProvider::shared().unregisterState(state_.get());
 }
 
 void BrowserRootView::followSelectedTab() {
-  std::shared_ptr<TabModel> selected;
+  std::shared_ptr<browser::TabModel> selected;
   for (const auto& tab : state_->tabs.get())
     if (state_->selectedTabID.get() == tab->id()) selected = tab;
   shownTab_ = selected;
-  failureConnection_ = selected ? selected->navigationFailure.observe(
-                                      [this](const std::optional<TabNavigationFailure>&) { showFailure(true); })
+  using Failure = std::optional<browser::TabNavigationFailure>;
+  failureConnection_ = selected ? selected->navigationFailure.observe([this](const Failure&) { showFailure(true); })
                                 : core::ScopedConnection();
   loadingConnection_ = selected ? selected->isLoading.observe([this](bool loading) { errorView_.setRetrying(loading); })
                                 : core::ScopedConnection();
@@ -100,7 +108,7 @@ void BrowserRootView::showFailure(bool failureChanged) {
   auto tab = shownTab_.lock();
   const auto failure = tab ? tab->navigationFailure.get() : std::nullopt;
   if (failure) {
-    errorView_.setPresentation(errorPresentation(*failure, !tab->proxyType().isLocal()));
+    errorView_.setPresentation(browser::errorPresentation(*failure, !tab->proxyType().isLocal()));
     errorView_.setRetrying(tab->isLoading.get());
   }
   errorRevealer_.set_can_target(failure.has_value());
@@ -111,7 +119,7 @@ void BrowserRootView::showFailure(bool failureChanged) {
   if (failureChanged && failure && tab) resignWebViewFocus(*tab);
 }
 
-void BrowserRootView::resignWebViewFocus(TabModel& tab) {
+void BrowserRootView::resignWebViewFocus(browser::TabModel& tab) {
   GtkWidget* webView = container_->hostedWidget(tab.id());
   auto* window = dynamic_cast<Gtk::Window*>(get_root());
   if (!webView || !window) return;
@@ -120,4 +128,4 @@ void BrowserRootView::resignWebViewFocus(TabModel& tab) {
   if (focus && (focus->gobj() == webView || gtk_widget_is_ancestor(focus->gobj(), webView))) window->unset_focus();
 }
 
-}  // namespace tamberlyne::browser::gtk
+}  // namespace tamberlyne::chrome::gtk

@@ -1,15 +1,14 @@
 // The browser window's content on real widgets and the real engine: the address bar drives the selected tab, the
-// error page covers a failed load and "Try Again" reloads, the forced-update overlay replaces the content and quits
-// without asking; screenshots of each for review.
+// error page covers a failed load and "Try Again" reloads, and the active window follows the window the content is
+// in; screenshots of each for review.
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include "WindowManagerFixture.h"
-#include "core/QuitConfirmation.h"
-#include "updates/ForceUpdateGate.h"
+#include "BrowserRootViewFixture.h"
+#include "browser/ActiveBrowserStateProvider.h"
 
-namespace tamberlyne::app {
+namespace tamberlyne::chrome::gtk {
 namespace {
 
 // A loopback port nothing listens on.
@@ -25,18 +24,17 @@ std::uint16_t closedPort() {
   return ntohs(address.sin_port);
 }
 
-class BrowserWindowTest : public WindowManagerFixture {
+class BrowserRootViewTest : public BrowserRootViewFixture {
  protected:
   browser::TabModel& waitForFailure(browser::TabModel& tab) {
     EXPECT_TRUE(testing::pumpUntil([&] { return tab.navigationFailure.get().has_value(); }, 30000));
-    testing::pumpFrames(*manager.browserWC()->window(), 2);
+    testing::pumpFrames(window(), 2);
     return tab;
   }
 };
 
-TEST_F(BrowserWindowTest, ReturnLoadsTheAddressAndARefusedConnectionShowsTheErrorPageUntilTryAgain) {
-  manager.openBrowserWindow(localRequest(1), themeManager, sessions, configuration);
-  waitShown();
+TEST_F(BrowserRootViewTest, ReturnLoadsTheAddressAndARefusedConnectionShowsTheErrorPageUntilTryAgain) {
+  open(1);
   auto& tab = *state().selectedTab();
   auto& bar = root().chrome().addressBar();
   const std::string address = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
@@ -70,10 +68,9 @@ TEST_F(BrowserWindowTest, ReturnLoadsTheAddressAndARefusedConnectionShowsTheErro
   EXPECT_TRUE(seen.back().sensitive);
 }
 
-TEST_F(BrowserWindowTest, AFailureReleasesFocusOnlyFromInsideThePage) {
-  manager.openBrowserWindow(localRequest(1), themeManager, sessions, configuration);
-  waitShown();
-  auto* window = manager.browserWC()->window();
+TEST_F(BrowserRootViewTest, AFailureReleasesFocusOnlyFromInsideThePage) {
+  open(1);
+  auto* window = &this->window();
   auto& tab = *state().selectedTab();
   GtkWidget* page = root().webViewContainer().hostedWidget(tab.id());
   ASSERT_NE(page, nullptr);
@@ -98,14 +95,10 @@ TEST_F(BrowserWindowTest, AFailureReleasesFocusOnlyFromInsideThePage) {
   EXPECT_EQ(window->get_focus(), nullptr);
 }
 
-TEST_F(BrowserWindowTest, ADeadProxyShowsTheProxyErrorPage) {
-  premium = {proxy::AuthProxy{core::Uuid::random(), "127.0.0.1", closedPort(), "user", "pass"}};
-  launcher::LaunchRequest request = localRequest(1);
-  request.proxyType =
-      proxy::ProxyType::proxy(proxy::ProxySource::premium(proxy::VPNType::vpn1, proxy::RegionType::us));
-  request.address = "http://origin.invalid/";
-  manager.openBrowserWindow(request, themeManager, sessions, configuration);
-  waitShown();
+TEST_F(BrowserRootViewTest, ADeadProxyShowsTheProxyErrorPage) {
+  open(1, "http://origin.invalid/",
+       proxy::ProxyType::proxy(proxy::ProxySource::premium(proxy::VPNType::vpn1, proxy::RegionType::us)),
+       {proxy::AuthProxy{core::Uuid::random(), "127.0.0.1", closedPort(), "user", "pass"}});
   EXPECT_EQ(root().chrome().badge().label().get_text(), "Premium");
   waitForFailure(*state().selectedTab());
   ASSERT_TRUE(root().showsErrorPage());
@@ -114,56 +107,41 @@ TEST_F(BrowserWindowTest, ADeadProxyShowsTheProxyErrorPage) {
             "You're browsing through a proxy. If this keeps happening, try Burn IP and Reload.");
 }
 
-TEST_F(BrowserWindowTest, ThreeTabsOneFailingInLightAndDark) {
+TEST_F(BrowserRootViewTest, ThreeTabsOneFailingInLightAndDark) {
   const std::string failing = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
   for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
     themeManager.commitMode(mode);
-    manager.openBrowserWindow(localRequest(3), themeManager, sessions, configuration);
-    waitShown();
+    open(3);
     auto& tab = *state().tabs.get()[1];
     state().selectedTabID.set(tab.id());
     tab.load(*browser::Url::parse(failing));
     waitForFailure(tab);
     ASSERT_TRUE(testing::pumpUntil([&] { return root().errorView().get_mapped(); }));
-    auto* window = manager.browserWC()->window();
-    testing::pumpFrames(*window, 15);  // past the fade
-    const testing::WidgetImage image(*window);
+    testing::pumpFrames(window(), 15);  // past the fade
+    const testing::WidgetImage image(window());
     EXPECT_TRUE(image.savePng(std::string(TB_SCREENSHOT_DIR) + "/browser-window-error-" +
                               std::string(toString(mode)) + ".png"));
-    manager.closeAllBrowserWindows();
-    testing::pumpMainLoop();
+    close();
   }
 }
 
-TEST_F(BrowserWindowTest, ForcedUpdateOverlayReplacesTheContentAndQuitsWithoutAsking) {
-  blockWithForcedUpdate();
-  manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
-  waitShown();
-  EXPECT_TRUE(root().showsForceUpdateOverlay());
-  EXPECT_FALSE(root().chrome().is_drawable());
-  EXPECT_EQ(browser::ActiveBrowserStateProvider::shared().current.get().get(), &state());
-  EXPECT_EQ(root().forceUpdateOverlay().currentLine().get_text(), "Current: 3.7.2 (41)");
-  EXPECT_EQ(root().forceUpdateOverlay().requiredLine().get_text(), "Required: 3.8.0 (0)+");
-  EXPECT_FALSE(root().forceUpdateOverlay().downloadButton().get_visible());
-  EXPECT_EQ(strip().pills().size(), 2u) << "the tab strip stays";
-
-  auto* window = manager.browserWC()->window();
-  testing::pumpFrames(*window, 3);
-  const testing::WidgetImage image(*window);
-  EXPECT_TRUE(image.savePng(std::string(TB_SCREENSHOT_DIR) + "/force-update-overlay.png"));
-  // The scrim darkens whatever lies beneath: black at 0.55 over the whole area, under the card.
-  const testing::WidgetImage overlayImage(root().forceUpdateOverlay());
-  const auto scrim = overlayImage.pixel(10, overlayImage.height() - 10);
-  EXPECT_NEAR(scrim.a, 0.55 * 255, 3);
-  EXPECT_LE(scrim.r + scrim.g + scrim.b, 3);
-
-  core::skipQuitConfirmationOnce() = false;
-  g_signal_emit_by_name(root().forceUpdateOverlay().quitButton().gobj(), "clicked");
-  EXPECT_EQ(terminationRequests, 1);
-  EXPECT_TRUE(core::skipQuitConfirmationOnce()) << "the delegate quits without the confirmation";
-  core::skipQuitConfirmationOnce() = false;
-  manager.closeAllBrowserWindows();
+TEST_F(BrowserRootViewTest, TheActiveWindowFollowsTheWindowTheContentIsIn) {
+  open(1);
+  auto& active = browser::ActiveBrowserStateProvider::shared().current;
+  EXPECT_EQ(active.get().get(), &state());
+  // Another widget taking the content's place in a shown window leaves it the active one.
+  root().set_visible(false);
+  testing::pumpMainLoop();
+  EXPECT_FALSE(root().get_mapped());
+  EXPECT_EQ(active.get().get(), &state());
+  root().set_visible(true);
+  window().set_visible(false);
+  testing::pumpMainLoop();
+  EXPECT_NE(active.get().get(), &state()) << "a hidden window is not";
+  window().set_visible(true);
+  testing::pumpMainLoop();
+  EXPECT_EQ(active.get().get(), &state());
 }
 
 }  // namespace
-}  // namespace tamberlyne::app
+}  // namespace tamberlyne::chrome::gtk
