@@ -311,22 +311,27 @@ ProxyRelay::~ProxyRelay() {
 }
 
 std::unique_ptr<RelayEndpoint> ProxyRelay::openEndpoint(const AuthProxy& upstream) {
+  // Failing to open is an answer (none), not an exception: it is expected when descriptors run out.
+  const auto failed = [](const std::string& what, const std::error_code& error) -> std::unique_ptr<RelayEndpoint> {
+    TB_LOG_ERROR("Proxy relay could not open an endpoint: " + what + ": " + error.message());
+    return nullptr;
+  };
   try {
     if (!core_) core_ = std::make_unique<RelayCore>();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "relay socket");
+    if (fd < 0) return failed("relay socket", std::error_code(errno, std::generic_category()));
     auto listener = std::make_unique<asio::ip::tcp::acceptor>(core_->io);
     std::error_code error;
     listener->assign(asio::ip::tcp::v4(), fd, error);
     if (error) {
       ::close(fd);
-      throw std::system_error(error, "relay socket");
+      return failed("relay socket", error);
     }
     // 127.0.0.1 only: no other host can reach an endpoint.
     listener->bind({asio::ip::address_v4::loopback(), 0}, error);
     if (!error) listener->listen(SOMAXCONN, error);
     const auto bound = error ? asio::ip::tcp::endpoint() : listener->local_endpoint(error);
-    if (error) throw std::system_error(error, "relay listen");
+    if (error) return failed("relay listen", error);
 
     auto state = std::make_shared<RelayEndpointState>(upstream, options_, *core_, bound.port(), refused_);
     asio::co_spawn(core_->io, state->acceptLoop(std::move(listener)),
@@ -338,6 +343,7 @@ std::unique_ptr<RelayEndpoint> ProxyRelay::openEndpoint(const AuthProxy& upstrea
     }
     return std::make_unique<RelayEndpoint>(std::move(state));
   } catch (const std::exception& error) {
+    // No memory or no thread for the relay: the tab is refused, the program goes on.
     TB_LOG_ERROR(std::string("Proxy relay could not open an endpoint: ") + error.what());
     return nullptr;
   }

@@ -534,6 +534,11 @@ TEST(ProxyRelayTest, APageSizedBurstUnderADescriptorLimitIsServedAndReleased) {
 // free again, endpoints open.
 TEST(ProxyRelayTest, AnEndpointThatCannotOpenIsNoneAndNothingEnds) {
   ProxyRelay relay;
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers test whether memory is readable through a pipe of their own, which cannot open while every
+  // descriptor is taken: they would report their own failure as a fault of any object checked meanwhile.
+  GTEST_SKIP() << "takes every descriptor, which the sanitizers' own checks need";
+#endif
   auto running = relay.openEndpoint(poolProxy(unusedPort()));
   ASSERT_TRUE(running);
   {
