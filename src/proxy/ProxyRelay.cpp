@@ -334,8 +334,10 @@ std::unique_ptr<RelayEndpoint> ProxyRelay::openEndpoint(const AuthProxy& upstrea
     if (error) return failed("relay listen", error);
 
     auto state = std::make_shared<RelayEndpointState>(upstream, options_, *core_, bound.port(), refused_);
+    // The completion handler holds the endpoint until its accept loop has ended: the loop resumes on the I/O thread
+    // after a close, when the last outside owner may already be gone.
     asio::co_spawn(core_->io, state->acceptLoop(std::move(listener)),
-                   [](std::exception_ptr failure) { logFailure(failure); });
+                   [state](std::exception_ptr failure) { logFailure(failure); });
     {
       std::lock_guard lock(mutex_);
       std::erase_if(endpoints_, [](const auto& weak) { return weak.expired(); });
