@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "core/ScopedConnection.h"
 #include "core/ShowableWindowController.h"
 
 namespace tamberlyne::core::gtk {
