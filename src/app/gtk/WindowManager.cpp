@@ -8,6 +8,7 @@
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/CrashReportingManager.h"
 #include "core/MainLoop.h"
+#include "core/ScopedConnection.h"
 #include "design/StyleSheet.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/ThemeClassBinding.h"
@@ -35,7 +36,7 @@ struct WindowManager::BrowserWindow {
   std::unique_ptr<BrowserWindowTitle> title;
   updates::gtk::ForceUpdateWindowContent* content = nullptr;  // owned by the window
   chrome::gtk::BrowserRootView* root = nullptr;               // owned by the content
-  sigc::connection hideConnection;
+  core::ScopedConnection hideConnection;  // declared after the controller: gone before the window is destroyed
   bool closed = false;
 };
 
@@ -173,7 +174,6 @@ void WindowManager::forgetClosedBrowserWindows() {
   for (auto it = browserWindows_.begin(); it != browserWindows_.end();) {
     auto* window = (*it)->controller->window();
     if ((*it)->closed && !(window && window->get_visible())) {
-      (*it)->hideConnection.disconnect();
       it = browserWindows_.erase(it);
     } else {
       (*it)->closed = false;
@@ -183,7 +183,6 @@ void WindowManager::forgetClosedBrowserWindows() {
 }
 
 void WindowManager::closeAllBrowserWindows() {
-  for (auto& window : browserWindows_) window->hideConnection.disconnect();
   browserWindows_.clear();
 }
 
