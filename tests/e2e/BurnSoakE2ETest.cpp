@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BrowserE2EFixture.h"
+#include "EngineProcesses.h"
 #include "MainContextWait.h"
 #include "browser/gtk/WebKitWebViewAdapter.h"
 #include "browser/gtk/WebKitWebsiteDataStore.h"
@@ -27,48 +28,11 @@ namespace tamberlyne::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::EngineProcesses;
+using testing::engineProcesses;
 
 constexpr int kTabs = 20;
 constexpr int kBurnsPerTab = 3;
-
-// The engine's helper processes below this one, found through /proc.
-struct EngineProcesses {
-  int web = 0;
-  std::set<int> network;  // their ids: the engine starts a new one in place of one it found unresponsive
-  int total() const { return web + static_cast<int>(network.size()); }
-};
-
-EngineProcesses engineProcesses() {
-  std::map<int, int> parentOf;
-  std::map<int, std::string> nameOf;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...: comm may hold spaces, so read after the last ')'.
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    int parent = 0;
-    char state = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2 || state == 'Z') continue;
-    const int pid = std::stoi(name);
-    parentOf[pid] = parent;
-    nameOf[pid] = line.substr(open + 1, close - open - 1);
-  }
-  const auto isOurs = [&](int pid) {
-    for (int ancestor = parentOf[pid]; ancestor > 1; ancestor = parentOf.contains(ancestor) ? parentOf[ancestor] : 0)
-      if (ancestor == getpid()) return true;
-    return false;
-  };
-  EngineProcesses found;
-  for (const auto& [pid, name] : nameOf) {
-    if (name.starts_with("WebKitWebProces") && isOurs(pid)) ++found.web;
-    if (name.starts_with("WebKitNetworkPr") && isOurs(pid)) found.network.insert(pid);
-  }
-  return found;
-}
 
 int openDescriptorCount() {
   int count = 0;

@@ -188,6 +188,7 @@ StartupServices Tamberlyne::startupServices() {
   s.presentInitialWindow = [this] {
     themeManager_->applyAppearanceToAllWindows(themeManager_->mode.get());
     WindowManager::shared().showLauncherWindow(*themeManager_, launcher::AppConfiguration::production());
+    WindowManager::shared().makeWebEngineOnceLauncherIsDrawn();
   };
   return s;
 }

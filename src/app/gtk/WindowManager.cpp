@@ -8,7 +8,6 @@
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/CrashReportingManager.h"
 #include "core/MainLoop.h"
-#include "core/ScopedConnection.h"
 #include "design/StyleSheet.h"
 #include "design/ThemeManager.h"
 #include "design/gtk/ThemeClassBinding.h"
@@ -97,6 +96,19 @@ Gtk::MenuButton& WindowManager::makeLauncherMenuButton() {
 std::unique_ptr<proxy::AuthProxyProviding> WindowManager::proxyProvider(const proxy::ProxyType& type,
                                                                         const launcher::AppConfiguration& configuration) {
   return app::proxyProvider(type, configuration, sources_ ? sources_() : ProxyProviderSources::shared());
+}
+
+void WindowManager::makeWebEngineOnceLauncherIsDrawn() {
+  Gtk::Window* window = launcherWC_ ? launcherWC_->window() : nullptr;
+  auto clock = window ? window->get_frame_clock() : Glib::RefPtr<Gdk::FrameClock>();
+  if (!clock) return;  // not on screen: the engine is made with the first browser window
+  launcherDrawn_ = clock->signal_paint().connect([this] {
+    launcherDrawn_.disconnect();
+    engineIdle_ = Glib::signal_idle().connect([this] {
+      webEngine();
+      return false;
+    }, Glib::PRIORITY_LOW);
+  });
 }
 
 browser::gtk::WebKitWebEngine& WindowManager::webEngine() {

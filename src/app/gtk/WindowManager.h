@@ -8,6 +8,7 @@
 #include "app/BrowserLaunch.h"
 #include "browser/SessionManager.h"
 #include "core/PreferencesStore.h"
+#include "core/ScopedConnection.h"
 #include "core/gtk/TamberlyneWindowController.h"
 #include "launcher/AppConfiguration.h"
 #include "launcher/LaunchRequest.h"
@@ -74,7 +75,14 @@ class WindowManager {
 
   // The engine that makes the tabs' web views: WebKitGTK unless replaced (tests trust their own certificates).
   browser::gtk::WebKitWebEngine& webEngine();
-  void setWebEngine(std::shared_ptr<browser::gtk::WebKitWebEngine> engine) { webEngine_ = std::move(engine); }
+  void setWebEngine(std::shared_ptr<browser::gtk::WebKitWebEngine> engine) {
+    launcherDrawn_.disconnect();
+    engineIdle_.disconnect();
+    webEngine_ = std::move(engine);
+  }
+  // Makes the engine (and with it WebKit's network process) once the launcher has drawn its first frame, so that
+  // its start overlaps the user's time in the form instead of following Launch. No view and no tab is made.
+  void makeWebEngineOnceLauncherIsDrawn();
   // Where launches draw proxies from: the remote configuration and the premium repository unless replaced.
   void setProxyProviderSources(std::function<ProxyProviderSources()> sources) { sources_ = std::move(sources); }
 
@@ -94,6 +102,8 @@ class WindowManager {
   std::list<std::unique_ptr<BrowserWindow>> browserWindows_;
   std::shared_ptr<browser::gtk::WebKitWebEngine> webEngine_;
   std::function<ProxyProviderSources()> sources_;
+  core::ScopedConnection launcherDrawn_;
+  core::ScopedConnection engineIdle_;
 };
 
 }  // namespace tamberlyne::app

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "EngineProcesses.h"
 #include "WindowManagerFixture.h"
 #include "core/QuitConfirmation.h"
 #include "launcher/gtk/LauncherRootView.h"
@@ -49,6 +50,34 @@ TEST_F(WindowManagerTest, LaunchOpensA1200By780WindowWithAPillPerTabInTheTitleBa
   const auto rootBounds = testing::boundsIn(root(), *window);
   EXPECT_LE(stripBounds.get_y() + stripBounds.get_height(), rootBounds.get_y() + 1);
   EXPECT_EQ(stripBounds.get_height(), 44);
+}
+
+// WebKit's network process starts while the form is on screen, not after Launch; no view exists before a launch, and
+// the first browser window runs on the network process that was started.
+TEST_F(WindowManagerTest, TheEngineStartsOnceTheLauncherIsDrawnAndLoadsNothingBeforeALaunch) {
+  manager.showLauncherWindow(themeManager, configuration);
+  manager.makeWebEngineOnceLauncherIsDrawn();
+  EXPECT_TRUE(testing::engineProcesses().network.empty()) << "nothing starts before the launcher's first frame";
+  testing::pumpFrames(*manager.launcherWC()->window());
+  ASSERT_TRUE(testing::pumpUntil([] { return !testing::engineProcesses().network.empty(); }));
+  const auto started = testing::engineProcesses();
+  EXPECT_EQ(started.web, 0) << "no page and no view before a launch";
+  EXPECT_EQ(started.network.size(), 1u);
+
+  manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
+  waitShown();
+  testing::pumpMainLoop();
+  EXPECT_EQ(testing::engineProcesses().network, started.network) << "the tabs run on the network process started early";
+}
+
+// Dropping the engine (as the application does when it ends) before the launcher has drawn cancels the early start.
+TEST_F(WindowManagerTest, DroppingTheEngineBeforeTheFirstFrameStartsNone) {
+  manager.showLauncherWindow(themeManager, configuration);
+  manager.makeWebEngineOnceLauncherIsDrawn();
+  manager.setWebEngine(nullptr);
+  testing::pumpFrames(*manager.launcherWC()->window(), 4);
+  testing::pumpMainLoop();
+  EXPECT_TRUE(testing::engineProcesses().network.empty());
 }
 
 TEST_F(WindowManagerTest, WindowsAreTitledTheLauncherCarriesThePrimaryMenuAndARefusalShowsUntilTheNextAction) {
