@@ -7,5 +7,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 if [ "${1:-}" = "--only" ] && [ "${2:-}" = "relay" ]; then exec build/bench/bench_relay; fi
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+exec bash scripts/session-bus.sh xvfb-run -a -s "-screen 0 1920x1080x24" \
   build/bench/bench_harness --bin build/bench --readme bench/README.md "$@"

@@ -56,18 +56,24 @@ def window_of(node):
     return node
 
 
-def window_origin(window):
+def window_origin(window, timeout=10.0):
     """Where the window's X window stands on the screen. GTK 4 reports positions relative to the window, and the
     program places its windows itself, so a point on screen is the window's origin plus the position GTK reports.
-    The window is found by its title in the X server's window tree."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    title = '"%s":' % window.name
-    for line in tree.splitlines():
-        if title in line:
-            match = re.search(r"\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
-            if match and int(match.group(1)) > 1:
-                return int(match.group(3)), int(match.group(4))
-    raise AssertionError("no X window titled '%s'" % window.name)
+    The window is found by its title in the X server's window tree; a browser window's title follows its page, so
+    the title is read again until both sides agree."""
+    deadline = time.monotonic() + timeout
+    while True:
+        name = window.name
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        title = '"%s":' % name
+        for line in tree.splitlines():
+            if title in line:
+                match = re.search(r"\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
+                if match and int(match.group(1)) > 1:
+                    return int(match.group(3)), int(match.group(4))
+        if time.monotonic() > deadline:
+            raise AssertionError("no X window titled '%s'" % name)
+        time.sleep(0.1)
 
 
 def on_screen(node, x, y):

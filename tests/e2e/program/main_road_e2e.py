@@ -61,7 +61,12 @@ class ProgramCase(unittest.TestCase, LauncherDriver):
         self.program = start_program(BUILD, self.env, self.output)
         self.addCleanup(stop_process, self.program)
         self.started = getattr(self, "started", []) + [self.program.pid]
-        self.wait_for_launcher()
+        try:
+            self.wait_for_launcher()
+        except AssertionError as error:
+            state = "running" if self.program.poll() is None else "ended with %s" % self.program.returncode
+            tail = program_output([self.program.pid], self.output).splitlines()[-20:]
+            raise AssertionError("%s; the program %s; its last output:\n%s" % (error, state, "\n".join(tail)))
         wait_for("the start address", lambda: text_of(self.address) == start_address)
 
     def written_by_program(self):
