@@ -2,6 +2,7 @@
 
 #include "design/IconTileLook.h"
 #include "design/SymbolIcons.h"
+#include "design/gtk/RasterSymbolicIcon.h"
 
 namespace tamberlyne::design::gtk {
 
@@ -12,8 +13,7 @@ BrowserToolbarIconButtonStyle::BrowserToolbarIconButtonStyle(const Glib::ustring
   set_size_request(size, size);
   set_halign(Gtk::Align::CENTER);
   set_valign(Gtk::Align::CENTER);
-  image_.set_from_icon_name(symbolIconName(systemImageName.raw()));
-  image_.set_pixel_size(static_cast<int>(IconTileLook::kSymbolSize));
+  showRasterSymbolicIcon(image_, symbolIconName(systemImageName.raw()), static_cast<int>(IconTileLook::kSymbolSize));
   image_.set_hexpand(true);
   image_.set_halign(Gtk::Align::CENTER);
   image_.set_valign(Gtk::Align::CENTER);

@@ -1,11 +1,12 @@
 #include "design/gtk/TamberlyneSpinner.h"
 
+#include "design/gtk/RasterSymbolicIcon.h"
+
 namespace tamberlyne::design::gtk {
 
 TamberlyneSpinner::TamberlyneSpinner() {
   add_css_class("tb-spinner");
-  icon_.set_from_icon_name("process-working-symbolic");
-  icon_.set_pixel_size(kSize);
+  showRasterBusyIcon(icon_, kSize);
   icon_.set_parent(*this);
   gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_BUSY, FALSE, -1);
 }

@@ -1,6 +1,9 @@
 // Behaviour of the design system's GTK controls: sizes, states, signals and the window-root rebuild.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "WidgetImage.h"
 #include "TestSupport.h"
 #include "design/TamberlyneDarkTheme.h"
@@ -268,7 +271,10 @@ TEST_F(DesignControlsTest, IconTileAndLogoMark) {
   EXPECT_EQ(testing::boundsIn(*tile, *box).get_width(), 28);
   EXPECT_EQ(testing::boundsIn(*tile, *box).get_height(), 28);
   EXPECT_EQ(tile->get_tooltip_text(), "Reload");
-  EXPECT_EQ(tile->image().get_icon_name(), "view-refresh-symbolic");
+  auto* icon = GTK_ICON_PAINTABLE(tile->image().get_paintable()->gobj());
+  ASSERT_TRUE(GTK_IS_ICON_PAINTABLE(icon));
+  EXPECT_STREQ(gtk_icon_paintable_get_icon_name(icon), "view-refresh-symbolic");
+  EXPECT_EQ(tile->image().get_width(), 14);
   EXPECT_EQ(testing::boundsIn(*leading, *box).get_x(), 0);
   const auto c = testing::boundsIn(*centered, *box);
   EXPECT_NEAR(c.get_x() + c.get_width() / 2.0, 200, 1);
@@ -328,6 +334,54 @@ TEST_F(DesignControlsTest, LogoMarkLinesAreTrackedAndShrinkBeforeTheyEllipsize) 
       window.destroy();
     }
   }
+}
+
+// The toolbar's symbols and the spinner are drawn from the theme's pre-rendered renditions, recoloured like any
+// symbolic icon, and drawing them maps no vector renderer into the process.
+TEST_F(DesignControlsTest, ToolbarSymbolsAndTheSpinnerAreRecolouredRastersWithoutAVectorRenderer) {
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(".tb-red { color: rgb(255, 0, 0); }");
+  Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), css, GTK_STYLE_PROVIDER_PRIORITY_USER);
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+  box->add_css_class("tb-red");
+  auto* tile = Gtk::make_managed<BrowserToolbarIconButtonStyle>("chevron.left", "Back");
+  auto* spinner = Gtk::make_managed<TamberlyneSpinner>();
+  spinner->setSpinning(true);
+  box->append(*tile);
+  box->append(*spinner);
+  box->set_halign(Gtk::Align::START);
+  show(*box, 200);
+  ASSERT_TRUE(testing::waitUntilDrawn(*box));
+
+  const testing::WidgetImage image(*box);
+  ASSERT_TRUE(image.failure().empty()) << image.failure();
+  // The tile's symbol: the theme's recolourable raster rendition.
+  auto* symbol = GTK_ICON_PAINTABLE(tile->image().get_paintable()->gobj());
+  ASSERT_TRUE(GTK_IS_ICON_PAINTABLE(symbol));
+  EXPECT_TRUE(gtk_icon_paintable_is_symbolic(symbol));
+  g_autoptr(GFile) file = gtk_icon_paintable_get_file(symbol);
+  ASSERT_NE(file, nullptr);
+  g_autofree char* uri = g_file_get_uri(file);
+  EXPECT_TRUE(g_str_has_suffix(uri, ".symbolic.png")) << uri;
+
+  // The spinner, drawn in the red around it.
+  const auto bounds = testing::boundsIn(*spinner, *box);
+  int inked = 0, red = 0;
+  for (int y = bounds.get_y(); y < bounds.get_y() + bounds.get_height(); ++y) {
+    for (int x = bounds.get_x(); x < bounds.get_x() + bounds.get_width(); ++x) {
+      const auto pixel = image.pixel(x, y);
+      if (pixel.a < 200) continue;  // the edges, blended with the background
+      ++inked;
+      if (pixel.r > 240 && pixel.g < 16 && pixel.b < 16) ++red;
+    }
+  }
+  EXPECT_GT(inked, 10) << "the spinner is drawn";
+  EXPECT_EQ(red, inked) << "in the colour its style gives";
+
+  std::ifstream maps("/proc/self/maps");
+  const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(mapped.find("librsvg"), std::string::npos);
+  Gtk::StyleContext::remove_provider_for_display(Gdk::Display::get_default(), css);
 }
 
 // The spinner turns only while it is spinning and on screen, a twelfth of a turn per step.
