@@ -4,6 +4,12 @@ import subprocess
 import time
 
 import pyatspi
+from gi.repository import Atspi
+
+# How long a call into the program may take before it counts as unanswered: the library's 0.8 s is shorter than a
+# command the program runs while answering (Reload All Tabs on a loaded machine); an answer that never comes still
+# ends the test through the waits below.
+Atspi.set_timeout(20000, 30000)
 
 KEY_RETURN = 0xFF0D
 KEY_DOWN = 0xFF54
