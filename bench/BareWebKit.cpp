@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     reportStep("quit");
     quitting = true;
   });
+  watch.attach(WEBKIT_TYPE_WEB_VIEW);
 
   if (burnRounds > 0) {
     burn.start();

@@ -10,8 +10,12 @@ namespace tamberlyne::bench {
 
 class LoadWatch {
  public:
-  // `onFinished(view, ok)` runs when a view's load finishes; ok is false when the load failed.
+  // `onFinished(view, ok)` runs when a view's load finishes; ok is false when the load failed. Nothing is watched
+  // before `attach`.
   explicit LoadWatch(std::function<void(WebKitWebView*, bool)> onFinished);
+  // Watches the views of `viewType` (WebKitWebView's type, which exists once WebKit is loaded: the program loads it
+  // with its first engine, so the watch names it instead of linking WebKit).
+  void attach(GType viewType);
   ~LoadWatch();
   LoadWatch(const LoadWatch&) = delete;
   LoadWatch& operator=(const LoadWatch&) = delete;

@@ -8,6 +8,7 @@
 // PROXY is HOST:PORT:USER:PASSWORD; the proxies become the premium list the launch draws from. Every mode also
 // prints the moments of start-up as "step:" lines (the application object's own steps included), and the launch
 // the moment it asks to quit, so the harness can time start-up step by step and quit to process exit.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +38,8 @@ namespace {
 using namespace tamberlyne;
 using bench::monotonicNs;
 
+bench::LoadWatch* loadWatch = nullptr;  // the program's watch, attached once WebKit is loaded
+
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "bench_product: %s\n", message.c_str());
   std::fflush(stderr);
@@ -47,6 +50,14 @@ void report(const std::string& label, std::int64_t sinceNs) {
   const double elapsedMs = static_cast<double>(monotonicNs() - sinceNs) / 1e6;
   std::printf("%s\n", bench::reportLine(label, elapsedMs, bench::measureTree(getpid()), bench::framesPainted()).c_str());
   std::fflush(stdout);
+}
+
+// WebKit's view type, from the WebKit the engine has just loaded (the program links none).
+GType webViewType() {
+  void* webkit = ::dlopen("libwebkitgtk-6.0.so.4", RTLD_LAZY | RTLD_NOLOAD);
+  auto getType = webkit ? reinterpret_cast<GType (*)()>(::dlsym(webkit, "webkit_web_view_get_type")) : nullptr;
+  if (!getType) fail("WebKit is not loaded");
+  return getType();
 }
 
 // What the launcher's Launch does with a form set to premium proxies, N tabs and the address.
@@ -69,6 +80,9 @@ void launch(app::Tamberlyne& product, const std::string& url, const std::vector<
   const auto& configuration = launcher::AppConfiguration::production();
   const auto request = launcher::makeLaunchRequest(settings, configuration);
   bench::reportStep("launch");
+  // The engine first (loading WebKit), so that the watch can name WebKit's view type before the first view.
+  app::WindowManager::shared().webEngine();
+  if (loadWatch) loadWatch->attach(webViewType());
   app::WindowManager::shared().openBrowserWindow(request, product.themeManager(), product.sessionManager(),
                                                  configuration);
   bench::reportStep("browser window made");
@@ -153,6 +167,7 @@ int main(int argc, char** argv) {
       burnRounds.pageLoaded();
     });
   }
+  loadWatch = watch ? &*watch : nullptr;
 
   app::TamberlyneApplication application;
   g_type_class_unref(g_type_class_ref(G_TYPE_APPLICATION));

@@ -2,11 +2,13 @@
 
 #include "app/gtk/BrowserWindowTitle.h"
 #include "browser/gtk/ScreenshotSaver.h"
+#include "browser/gtk/WebKitEngineFactory.h"
 #include "browser/gtk/WebKitWebEngine.h"
 #include "chrome/gtk/BrowserMenuBar.h"
 #include "chrome/gtk/BrowserRootView.h"
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/CrashReportingManager.h"
+#include "core/Logger.h"
 #include "core/MainLoop.h"
 #include "design/StyleSheet.h"
 #include "design/ThemeManager.h"
@@ -105,14 +107,18 @@ void WindowManager::makeWebEngineOnceLauncherIsDrawn() {
   launcherDrawn_ = clock->signal_paint().connect([this] {
     launcherDrawn_.disconnect();
     engineIdle_ = Glib::signal_idle().connect([this] {
-      webEngine();
+      try {
+        webEngine();
+      } catch (const std::exception& error) {  // the installation lacks WebKit's module: Launch will say so too
+        TB_LOG_ERROR(std::string("WindowManager: ") + error.what());
+      }
       return false;
     }, Glib::PRIORITY_LOW);
   });
 }
 
 browser::gtk::WebKitWebEngine& WindowManager::webEngine() {
-  if (!webEngine_) webEngine_ = std::make_shared<browser::gtk::WebKitWebEngine>();
+  if (!webEngine_) webEngine_ = browser::gtk::makeWebKitWebEngine();
   return *webEngine_;
 }
 

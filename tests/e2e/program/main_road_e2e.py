@@ -84,6 +84,11 @@ class ProgramCase(unittest.TestCase, LauncherDriver):
 
 class MainRoadTest(ProgramCase):
     def test_launcher_settings_premium_and_quit(self):
+        # WebKit (a module the program loads with its engine) starts its network process while the form is on
+        # screen; no page and no web process exist before Launch.
+        wait_for("WebKit's network process", lambda: [
+            child for child in children_of(self.program.pid) if "WebKitNetworkProcess" in child[1]])
+        self.assertEqual([child for child in children_of(self.program.pid) if "WebKitWebProcess" in child[1]], [])
         set_text(self.address, self.stack.origin_url)
         self.focus_launcher()
         self.choose("No. of Tabs", 1)  # 1, 3, 5, 10, 20
