@@ -35,7 +35,9 @@ MakeEngine loadModule() {
   for (const auto& path : candidates()) {
     if (!std::filesystem::exists(path)) continue;
     // Kept for the life of the process: its code and types stay in use until exit.
-    if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    // Bound lazily, as the loader binds a program's own libraries: binding every symbol of WebKit's libraries at
+    // once costs time and memory for functions never called.
+    if (void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
       if (auto make = reinterpret_cast<MakeEngine>(::dlsym(module, "tamberlyne_make_webkit_engine"))) return make;
       reasons += path.string() + ": no entry point; ";
     } else {
