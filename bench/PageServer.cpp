@@ -78,6 +78,7 @@ PageServer::PageServer() : server_(std::make_unique<httplib::Server>()) {
   port_ = static_cast<std::uint16_t>(server_->bind_to_any_port("127.0.0.1"));
   if (port_ == 0) throw std::runtime_error("the page server could not bind");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 PageServer::~PageServer() {

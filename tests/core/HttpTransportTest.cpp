@@ -26,6 +26,8 @@ class LoopbackServer {
   void start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // Listening before the test goes on: a stop() that came first would find nothing to stop.
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void stop() {
     {

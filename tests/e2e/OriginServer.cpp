@@ -66,6 +66,9 @@ OriginServer::OriginServer(const TestCertificate& certificate, std::string host)
   if (httpPort_ == 0 || httpsPort_ == 0) throw std::runtime_error("origin could not bind");
   httpThread_ = std::thread([this] { http_->listen_after_bind(); });
   httpsThread_ = std::thread([this] { https_->listen_after_bind(); });
+  // Listening before the test goes on: a stop() that came first would find nothing to stop.
+  for (int i = 0; i < 5000 && !(http_->is_running() && https_->is_running()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 OriginServer::~OriginServer() {

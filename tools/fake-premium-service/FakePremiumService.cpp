@@ -143,6 +143,8 @@ int FakePremiumService::start(int port) {
   port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
   if (port_ <= 0) throw std::runtime_error("fake premium service: cannot listen on 127.0.0.1");
   thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+  // Listening before returning: a stop() that came first would find nothing to stop and the thread would never end.
+  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port_;
 }
 
