@@ -35,9 +35,8 @@ MakeEngine loadModule() {
   for (const auto& path : candidates()) {
     if (!std::filesystem::exists(path)) continue;
     // Kept for the life of the process: its code and types stay in use until exit.
-    // Bound lazily, as the loader binds a program's own libraries: binding every symbol of WebKit's libraries at
-    // once costs time and memory for functions never called.
-    if (void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
+    // Bound at once: a symbol the program does not export is an error here, not a crash at its first call.
+    if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
       if (auto make = reinterpret_cast<MakeEngine>(::dlsym(module, "tamberlyne_make_webkit_engine"))) return make;
       reasons += path.string() + ": no entry point; ";
     } else {
