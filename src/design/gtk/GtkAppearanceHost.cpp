@@ -135,7 +135,10 @@ void GtkAppearanceHost::refreshStockVariant() {
     case AppearanceMode::dark: dark = true; break;
     case AppearanceMode::system: dark = systemColorScheme() == ColorScheme::dark; break;
   }
-  settings->property_gtk_application_prefer_dark_theme() = dark;
+  // Setting the property notifies even when the value is the same, and GTK then parses its whole theme again (some
+  // 80 million instructions, once at start-up and once per appearance change otherwise).
+  auto preferDark = settings->property_gtk_application_prefer_dark_theme();
+  if (preferDark.get_value() != dark) preferDark = dark;
 }
 
 }  // namespace tamberlyne::design::gtk

@@ -6,6 +6,7 @@
 
 #include "WidgetImage.h"
 #include "TestSupport.h"
+#include "core/ScopedConnection.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
 #include "design/ThemeManager.h"
@@ -452,6 +453,32 @@ TEST_F(DesignControlsTest, SystemModeFollowsTheDesktopSchemeAndStockVariant) {
   EXPECT_TRUE(settings->property_gtk_application_prefer_dark_theme().get_value());
   EXPECT_EQ(tm->resolvedColorScheme(), ColorScheme::dark);
   tm->commitMode(AppearanceMode::light);
+  EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
+}
+
+// GTK parses its whole theme again whenever the stock variant's property is notified, even with the value it had:
+// applying the appearance the windows already have must not notify it.
+TEST_F(DesignControlsTest, ApplyingTheAppearanceTheWindowsHaveLeavesGtksThemeAlone) {
+  GtkAppearanceHost host;
+  auto tm = themeManager("light", &host);
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_application_prefer_dark_theme() = false;
+  int notifications = 0;
+  core::ScopedConnection watch =
+      settings->property_gtk_application_prefer_dark_theme().signal_changed().connect([&] { ++notifications; });
+
+  tm->applyAppearanceToAllWindows(tm->mode.get());
+  tm->commitMode(AppearanceMode::light);
+  host.takePortalValue(1);  // the desktop turns dark; an explicit light mode ignores it
+  EXPECT_EQ(notifications, 0);
+  tm->commitMode(AppearanceMode::dark);
+  EXPECT_EQ(notifications, 1);
+  tm->commitMode(AppearanceMode::system);  // the desktop is dark too
+  tm->applyAppearanceToAllWindows(tm->mode.get());
+  EXPECT_EQ(notifications, 1);
+  EXPECT_TRUE(settings->property_gtk_application_prefer_dark_theme().get_value());
+  host.takePortalValue(0);
+  EXPECT_EQ(notifications, 2);
   EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
 }
 
