@@ -339,8 +339,15 @@ Floors floors() {
   Floors f;
   const auto picked = app::preferredRenderer(std::getenv("GSK_RENDERER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"),
                                              app::hasGpuDevice());
-  f.renderer = picked ? "GSK_RENDERER=" + *picked : "GTK's own choice";
-  f.sameRenderer = {{"GSK_RENDERER", picked.value_or("")}};
+  if (picked) {
+    // What the product sets for itself with it: GDK's OpenGL off (WebKit then composites on the processor too).
+    const std::string gdkDebug = app::withGlDisabled(std::getenv("GDK_DEBUG"));
+    f.renderer = "GSK_RENDERER=" + *picked + " and GDK_DEBUG=" + gdkDebug;
+    f.sameRenderer = {{"GSK_RENDERER", *picked}, {"GDK_DEBUG", gdkDebug}};
+  } else {
+    f.renderer = "GTK's own choice";
+    f.sameRenderer = {{"GSK_RENDERER", ""}};
+  }
   f.differ = picked.has_value();
   return f;
 }
@@ -474,14 +481,15 @@ std::string burnTable(Runner& runner, const std::string& url, const std::vector<
   bareArgs.insert(bareArgs.begin(), {"--burn", rounds, url});
   const auto [reload, burn] = burnRounds(runner.run("bench_product", productArgs, "product"), "reload", "burn");
   const auto [bareReload, bareBurn] =
-      burnRounds(runner.run("bench_bare_webkit", bareArgs, "bare"), "bare-reload", "bare-burn");
+      burnRounds(runner.run("bench_bare_webkit", bareArgs, "bare", floors().sameRenderer), "bare-reload", "bare-burn");
   std::ostringstream table;
   table << "### 2. Burn IP and Reload\n\n"
         << "One tab of the product: Burn IP and Reload (next proxy, new store and web view) until the page has loaded "
            "again, against a plain reload of the same page in the same tab; alternated, "
         << burn.elapsedMs.size() << " of each after a warm-up. Beside it the same pair in the bare program: a new "
-           "session on the next proxy with a new view in place of the old, against a reload. Goal: the product's "
-           "ratio at most the bare engine's.\n\n"
+           "session on the next proxy with a new view in place of the old, against a reload, drawn as the product "
+           "draws on this machine (" << floors().renderer << "). Goal: the product's ratio at most the bare "
+           "engine's.\n\n"
         << "| | burn and reload | plain reload | ratio |\n|---|---|---|---|\n"
         << "| product | " << fixed(median(burn.elapsedMs), 0) << " ms | " << fixed(median(reload.elapsedMs), 0)
         << " ms | " << ratio(burn.elapsedMs, reload.elapsedMs) << " |\n"

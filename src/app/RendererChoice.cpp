@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace tamberlyne::app {
@@ -26,6 +28,19 @@ std::optional<std::string> preferredRenderer(const char* userRenderer, const cha
   return std::nullopt;
 }
 
+std::string withGlDisabled(const char* gdkDebug) {
+  constexpr std::string_view kGlDisable = "gl-disable";
+  const std::string flags = gdkDebug ? gdkDebug : "";
+  // GDK reads a list of flags separated by commas, colons, semicolons or spaces.
+  std::size_t start = 0;
+  while (start <= flags.size()) {
+    const std::size_t end = std::min(flags.find_first_of(",:; ", start), flags.size());
+    if (std::string_view(flags).substr(start, end - start) == kGlDisable) return flags;
+    start = end + 1;
+  }
+  return flags.empty() ? std::string(kGlDisable) : flags + "," + std::string(kGlDisable);
+}
+
 bool hasGpuDevice() {
   std::error_code error;
   if (std::filesystem::exists("/dev/nvidia0", error)) return true;
@@ -38,8 +53,10 @@ bool hasGpuDevice() {
 
 void applyPreferredRenderer() {
   if (const auto renderer = preferredRenderer(std::getenv("GSK_RENDERER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"),
-                                              hasGpuDevice()))
+                                              hasGpuDevice())) {
     ::setenv("GSK_RENDERER", renderer->c_str(), 0);
+    ::setenv("GDK_DEBUG", withGlDisabled(std::getenv("GDK_DEBUG")).c_str(), 1);
+  }
 }
 
 }  // namespace tamberlyne::app

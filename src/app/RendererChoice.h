@@ -13,11 +13,19 @@ namespace tamberlyne::app {
 // A renderer the user chose (GSK_RENDERER) always wins.
 std::optional<std::string> preferredRenderer(const char* userRenderer, const char* alwaysSoftwareGL, bool hasGpuDevice);
 
+// GDK's debug flags (GDK_DEBUG) with its OpenGL support turned off, the flags already set kept.
+//
+// Drawing with cairo, GTK still opens OpenGL when it connects to the display, to never draw with it: without a GPU
+// that loads Mesa's software rasteriser and LLVM, half the work an empty window does before its first frame. WebKit,
+// finding no OpenGL in GTK, then composites its pages on the processor too; through the software rasteriser its
+// compositing cost each web process some 30 MiB more.
+std::string withGlDisabled(const char* gdkDebug);
+
 // Whether the machine has a GPU device node (a DRI card or render node, or NVIDIA's own).
 bool hasGpuDevice();
 
 // Sets GSK_RENDERER for this process when it prefers a renderer (from GSK_RENDERER, LIBGL_ALWAYS_SOFTWARE and the
-// devices). Call before GTK draws its first window; GTK reads the variable once.
+// devices), and then turns GDK's OpenGL off (GDK_DEBUG). Call before GTK starts; GTK reads the variables once.
 void applyPreferredRenderer();
 
 }  // namespace tamberlyne::app

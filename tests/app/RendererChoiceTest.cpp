@@ -32,5 +32,25 @@ TEST(RendererChoiceTest, CairoOnlyWithoutAGpuOrWithSoftwareGLAndNeverOverTheUser
   }
 }
 
+TEST(RendererChoiceTest, GdksOpenGLIsTurnedOffKeepingTheFlagsAlreadySet) {
+  const struct {
+    const char* set;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "gl-disable"},
+      {"", "gl-disable"},
+      {"interactive", "interactive,gl-disable"},
+      {"gl-disable", "gl-disable"},
+      {"events:gl-disable", "events:gl-disable"},  // already there, in any of GDK's separators
+      {"events gl-disable", "events gl-disable"},
+      {"gl-disabled", "gl-disabled,gl-disable"},  // another word, not the flag
+      {"no-gl-disable", "no-gl-disable,gl-disable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set ? c.set : "(unset)");
+    EXPECT_EQ(withGlDisabled(c.set), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace tamberlyne::app

@@ -20,8 +20,9 @@ sys.path.insert(0, HERE)
 
 import demo_stack  # noqa: E402
 from atspi_driver import click, find, find_all, is_sensitive, press, set_text, text_of, wait_for  # noqa: E402
-from program_session import (LauncherDriver, children_of, is_running, program_output, run_cases,  # noqa: E402
-                             start_program, start_secret_service, stop_process, windows_named)
+from program_session import (LauncherDriver, children_of, has_gpu_device, is_running, mapped_files,  # noqa: E402
+                             program_output, run_cases, start_program, start_secret_service, stop_process,
+                             windows_named)
 
 BUILD = os.path.join(SOURCE, "build")
 
@@ -89,6 +90,10 @@ class MainRoadTest(ProgramCase):
         wait_for("WebKit's network process", lambda: [
             child for child in children_of(self.program.pid) if "WebKitNetworkProcess" in child[1]])
         self.assertEqual([child for child in children_of(self.program.pid) if "WebKitWebProcess" in child[1]], [])
+        if not has_gpu_device():
+            # Drawing with cairo, the program leaves GDK's OpenGL off: no GLX driver in its process (WebKit, loaded
+            # by now, opens only its own EGL display).
+            self.assertEqual([path for path in mapped_files(self.program.pid) if "libGLX_mesa" in path], [])
         set_text(self.address, self.stack.origin_url)
         self.focus_launcher()
         self.choose("No. of Tabs", 1)  # 1, 3, 5, 10, 20

@@ -75,6 +75,22 @@ def stop_process(process):
             process.wait()
 
 
+def has_gpu_device():
+    """Whether the machine has a GPU device node (a DRI card or render node, or NVIDIA's), as the program sees it."""
+    if os.path.exists("/dev/nvidia0"):
+        return True
+    try:
+        return any(name.startswith(("renderD", "card")) for name in os.listdir("/dev/dri"))
+    except OSError:
+        return False
+
+
+def mapped_files(pid):
+    """The files mapped into the process `pid`."""
+    with open("/proc/%d/maps" % pid) as maps:
+        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
+
+
 def children_of(pid):
     """Every process whose parent is `pid`, as (pid, command) pairs."""
     found = []
