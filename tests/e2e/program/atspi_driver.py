@@ -1,10 +1,11 @@
 """Drives the real program from outside, through the accessibility tree only, as a screen reader user would."""
 import re
 import subprocess
+import sys
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 # How long a call into the program may take before it counts as unanswered: the library's 0.8 s is shorter than a
 # command the program runs while answering (Reload All Tabs on a loaded machine); an answer that never comes still
@@ -93,11 +94,20 @@ def centre_on_screen(node):
     return on_screen(node, extents.x + extents.width // 2, extents.y + extents.height // 2)
 
 
-def walk(node):
+def walk(node, root=True):
+    """`node` and everything below it. A part of the tree whose process has just gone (a page's web process that
+    WebKit replaced while the walk ran) is left out; the root's own process gone is an error."""
     yield node
-    for child in node:
+    try:
+        children = list(node)
+    except GLib.GError as error:
+        if root or "no longer exists" not in str(error):
+            raise
+        sys.stderr.write("walk: left out a part of the tree whose process has gone (%s)\n" % error)
+        return
+    for child in children:
         if child is not None:
-            yield from walk(child)
+            yield from walk(child, False)
 
 
 def find(root, role, name=None):

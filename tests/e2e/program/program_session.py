@@ -66,6 +66,9 @@ def program_output(pids, output):
 
 
 def stop_process(process):
+    if process.poll() is not None and process.returncode != 0:
+        # Said here, since a test that failed on it may only have seen its windows vanish.
+        sys.stderr.write("process %d had already ended with %s\n" % (process.pid, process.returncode))
     if process.poll() is None:
         process.terminate()
         try:
