@@ -94,17 +94,26 @@ def centre_on_screen(node):
     return on_screen(node, extents.x + extents.width // 2, extents.y + extents.height // 2)
 
 
+def _gone(error):
+    """Whether an AT-SPI error says the object or its whole process has gone."""
+    text = str(error)
+    return "no longer exists" in text or "No such interface" in text or "does not exist" in text
+
+
 def walk(node, root=True):
-    """`node` and everything below it. A part of the tree whose process has just gone (a page's web process that
-    WebKit replaced while the walk ran) is left out; the root's own process gone is an error."""
-    yield node
+    """`node` and everything below it, as it stands while the walk runs: a node removed after its parent listed it (a
+    closed tab's widgets) and a part whose process has gone (a page's web process that WebKit replaced) are left
+    out. The root gone is an error. Each node's role is read here (the accessibility library keeps it), so that its
+    caller reads it again from the library rather than from a node that may have gone since."""
     try:
+        node.getRoleName()
         children = list(node)
     except GLib.GError as error:
-        if root or "no longer exists" not in str(error):
+        if root or not _gone(error):
             raise
-        sys.stderr.write("walk: left out a part of the tree whose process has gone (%s)\n" % error)
+        sys.stderr.write("walk: left out a part of the tree that has gone (%s)\n" % error)
         return
+    yield node
     for child in children:
         if child is not None:
             yield from walk(child, False)

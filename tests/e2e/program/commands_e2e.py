@@ -51,7 +51,7 @@ def button(root, label):
     keep its mnemonic mark)."""
     return wait_for("the button '%s'" % label, lambda: next(
         (b for b in find_all(root, "push button") if b.name.replace("_", "").split()[:1] == [label] and visible(b)),
-        None), timeout=10)
+        None))
 
 
 def screenshot_dir():
