@@ -179,6 +179,9 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
   const std::size_t replaced = watch_.watchedCount();
   runUntil([&] { return watch_.deletedCount() == replaced; }, 30s);
   runUntil([&] { return engineProcesses().total() <= atStart.total() + 2; }, 60s);
+  // On a loaded machine the connections of the last replaced views' processes are still closing for a while; a leak
+  // stays.
+  runUntil([&] { return openDescriptorCount() <= descriptorsAtStart + 16; }, 30s);
   const EngineProcesses atEnd = engineProcesses();
   const int descriptorsAtEnd = openDescriptorCount();
   std::set<std::uint16_t> currentPorts;
