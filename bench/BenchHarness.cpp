@@ -480,15 +480,16 @@ std::string burnTable(Runner& runner, const std::string& url, const std::vector<
   auto bareArgs = proxyArgs(proxies, 8);
   bareArgs.insert(bareArgs.begin(), {"--burn", rounds, url});
   const auto [reload, burn] = burnRounds(runner.run("bench_product", productArgs, "product"), "reload", "burn");
+  const Floors floor = floors();
   const auto [bareReload, bareBurn] =
-      burnRounds(runner.run("bench_bare_webkit", bareArgs, "bare", floors().sameRenderer), "bare-reload", "bare-burn");
+      burnRounds(runner.run("bench_bare_webkit", bareArgs, "bare", floor.sameRenderer), "bare-reload", "bare-burn");
   std::ostringstream table;
   table << "### 2. Burn IP and Reload\n\n"
         << "One tab of the product: Burn IP and Reload (next proxy, new store and web view) until the page has loaded "
            "again, against a plain reload of the same page in the same tab; alternated, "
         << burn.elapsedMs.size() << " of each after a warm-up. Beside it the same pair in the bare program: a new "
            "session on the next proxy with a new view in place of the old, against a reload, drawn as the product "
-           "draws on this machine (" << floors().renderer << "). Goal: the product's ratio at most the bare "
+           "draws on this machine (" << floor.renderer << "). Goal: the product's ratio at most the bare "
            "engine's.\n\n"
         << "| | burn and reload | plain reload | ratio |\n|---|---|---|---|\n"
         << "| product | " << fixed(median(burn.elapsedMs), 0) << " ms | " << fixed(median(reload.elapsedMs), 0)

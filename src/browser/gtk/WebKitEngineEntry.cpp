@@ -1,6 +1,5 @@
-// The WebKit side's entry points: the module's one exported function, and the direct factory of the binaries that
-// link the WebKit side themselves.
-#include "browser/gtk/WebKitEngineFactory.h"
+// The module's one exported function, which the program's factory (WebKitEngineModule.cpp) looks up. Binaries that
+// link the WebKit side themselves make their engine in WebKitEngineDirect.cpp instead.
 #include "browser/gtk/WebKitWebEngine.h"
 
 extern "C" __attribute__((visibility("default"))) tamberlyne::browser::gtk::WebKitWebEngine*
