@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -33,11 +34,34 @@ using testing::engineProcesses;
 
 constexpr int kTabs = 20;
 constexpr int kBurnsPerTab = 3;
+// What this process holds open for one engine process: its IPC sockets, pidfds, event descriptors and pipe (16
+// measured for a web process: 7 sockets, 6 eventfds, 2 pidfds, a pipe). An engine process still running at the
+// end, which the soak allows, brings its own.
+constexpr int kDescriptorsPerEngineProcess = 16;
+// Connections still closing on a loaded machine. A leak of one descriptor per burn is far beyond it.
+constexpr int kDescriptorSlack = 16;
 
 int openDescriptorCount() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
   return count;
+}
+
+// The open descriptors by kind ("socket", "pipe", "anon_inode:[eventfd]", a file's folder), as a line.
+std::string describeOpenDescriptors() {
+  std::map<std::string, int> kinds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (error) continue;
+    if (const auto bracket = target.find(":["); bracket != std::string::npos && !target.starts_with("anon_inode"))
+      target.resize(bracket);
+    else if (target.starts_with("/")) target = std::filesystem::path(target).parent_path().string();
+    ++kinds[target];
+  }
+  std::string text;
+  for (const auto& [kind, count] : kinds) text += kind + " " + std::to_string(count) + "; ";
+  return text;
 }
 
 // The TCP ports this process listens on: its socket descriptors matched with the kernel's listening sockets. A
@@ -140,6 +164,7 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
   runFor(500ms);
   const EngineProcesses atStart = engineProcesses();
   const int descriptorsAtStart = openDescriptorCount();
+  const std::string descriptorKindsAtStart = describeOpenDescriptors();
 
   // Tab after tab is shown (a burned tab loads its page when shown) and burned the moment its view is seen
   // loading, so every burn cuts a load short: the relay's tunnel, the proxy's answer, the page or its images. A
@@ -179,9 +204,13 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
   const std::size_t replaced = watch_.watchedCount();
   runUntil([&] { return watch_.deletedCount() == replaced; }, 30s);
   runUntil([&] { return engineProcesses().total() <= atStart.total() + 2; }, 60s);
+  const auto allowedDescriptors = [&](const EngineProcesses& now) {
+    return descriptorsAtStart + kDescriptorSlack +
+           kDescriptorsPerEngineProcess * std::max(0, now.total() - atStart.total());
+  };
   // On a loaded machine the connections of the last replaced views' processes are still closing for a while; a leak
   // stays.
-  runUntil([&] { return openDescriptorCount() <= descriptorsAtStart + 16; }, 30s);
+  runUntil([&] { return openDescriptorCount() <= allowedDescriptors(engineProcesses()); }, 30s);
   const EngineProcesses atEnd = engineProcesses();
   const int descriptorsAtEnd = openDescriptorCount();
   std::set<std::uint16_t> currentPorts;
@@ -203,6 +232,8 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
               static_cast<long long>(sessions_.activeSessions.get()), retries_, trustRenewals_, atStart.web,
               atStart.network.size(), atEnd.web, atEnd.network.size(),
               networkProcessReplaced ? "replaced by the engine" : "the same", descriptorsAtStart, descriptorsAtEnd);
+  std::printf("open descriptors at the start: %s\nand at the end: %s\n", descriptorKindsAtStart.c_str(),
+              describeOpenDescriptors().c_str());
   std::fflush(stdout);
   RecordProperty("burns", burns);
   RecordProperty("seconds", static_cast<int>(seconds.count()));
@@ -219,7 +250,7 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
   EXPECT_EQ(engine_->relay().openEndpointCount(), state.tabs.get().size());
   EXPECT_GE(atStart.web, 1);
   EXPECT_LE(atEnd.total(), atStart.total() + 2);
-  EXPECT_LE(descriptorsAtEnd, descriptorsAtStart + 16);
+  EXPECT_LE(descriptorsAtEnd, allowedDescriptors(atEnd));
   // The test certificate's trust is lost only with the network process that held it.
   EXPECT_TRUE(trustRenewals_ == 0 || networkProcessReplaced) << "a session went without the test certificate";
   // Nothing went direct, whatever the engine's processes went through: every request reached the origin from one
