@@ -107,11 +107,18 @@ def walk(node, root=True):
     caller reads it again from the library rather than from a node that may have gone since."""
     try:
         node.getRoleName()
-        children = list(node)
+        # The library answers -1, raising nothing, for a node whose application has gone since it was listed.
+        count = node.childCount
+        children = [node.getChildAtIndex(i) for i in range(count)]
     except GLib.GError as error:
         if root or not _gone(error):
             raise
         sys.stderr.write("walk: left out a part of the tree that has gone (%s)\n" % error)
+        return
+    if count < 0:
+        if root:
+            raise AssertionError("the root of the walk has gone")
+        sys.stderr.write("walk: left out a part of the tree whose application has gone\n")
         return
     yield node
     for child in children:
