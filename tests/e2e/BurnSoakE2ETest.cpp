@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BrowserE2EFixture.h"
@@ -47,13 +48,22 @@ int openDescriptorCount() {
   return count;
 }
 
-// The open descriptors by kind ("socket", "pipe", "anon_inode:[eventfd]", a file's folder), as a line.
-std::string describeOpenDescriptors() {
-  std::map<std::string, int> kinds;
+// What each open descriptor refers to ("socket:[123]", "pipe:[45]", "anon_inode:[eventfd]", a file's path); one
+// closed while it is read is left out.
+std::vector<std::string> openDescriptorTargets() {
+  std::vector<std::string> targets;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-    if (error) continue;
+    if (!error) targets.push_back(std::move(target));
+  }
+  return targets;
+}
+
+// The open descriptors by kind ("socket", "pipe", "anon_inode:[eventfd]", a file's folder), as a line.
+std::string describeOpenDescriptors() {
+  std::map<std::string, int> kinds;
+  for (std::string target : openDescriptorTargets()) {
     if (const auto bracket = target.find(":["); bracket != std::string::npos && !target.starts_with("anon_inode"))
       target.resize(bracket);
     else if (target.starts_with("/")) target = std::filesystem::path(target).parent_path().string();
@@ -68,11 +78,8 @@ std::string describeOpenDescriptors() {
 // burned endpoint's port may be taken again by another program on the machine; this sees only ours.
 std::set<std::uint16_t> listeningPortsOfThisProcess() {
   std::set<std::string> sockets;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-    if (!error && target.starts_with("socket:[")) sockets.insert(target.substr(8, target.size() - 9));
-  }
+  for (const auto& target : openDescriptorTargets())
+    if (target.starts_with("socket:[")) sockets.insert(target.substr(8, target.size() - 9));
   std::set<std::uint16_t> ports;
   std::ifstream table("/proc/self/net/tcp");
   std::string line;
