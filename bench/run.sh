@@ -7,6 +7,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 if [ "${1:-}" = "--only" ] && [ "${2:-}" = "relay" ]; then exec build/bench/bench_relay; fi
-# -noreset: a program started while Xvfb resets after the last one left would fail to open the display.
-exec bash scripts/session-bus.sh xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
+exec bash scripts/display-session.sh \
   build/bench/bench_harness --bin build/bench --readme bench/README.md "$@"

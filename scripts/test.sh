@@ -24,9 +24,7 @@ fi
 if ctest -N -L 'gtk|e2e' | grep -q 'Total Tests: [1-9]'; then
   # One X server and one session bus for the display tests; web views need both. The end-to-end tests run one at a
   # time: each starts its own proxies and web processes, and timing-sensitive proxy exchanges need the machine.
-  # -noreset: by default Xvfb resets when its last client leaves, and drops a client that connects during the reset
-  # ("cannot open display"); between two tests, one program ending as the next starts is exactly that moment.
-  bash ../scripts/session-bus.sh xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
+  bash ../scripts/display-session.sh bash -c '
     status=0
     ctest --output-on-failure -j"$1" --timeout 600 -L gtk || status=$?
     ctest --output-on-failure -j1 --timeout 600 -L e2e || status=$?
