@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (quick when all is there), then configures and builds.
+# Installs the Debian packages the build and the tests need (quick when all is there), then configures and builds:
+# the targets given (bash scripts/setup.sh tamberlyne ...), or everything, tests and benchmarks too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,4 +34,6 @@ if command -v systemctl >/dev/null 2>&1; then systemctl disable --now tinyproxy 
 
 build_type="${TAMBERLYNE_BUILD_TYPE:-RelWithDebInfo}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
-cmake --build build -j"${TAMBERLYNE_JOBS:-$(nproc)}"
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build build -j"${TAMBERLYNE_JOBS:-$(nproc)}" "${targets[@]}"
