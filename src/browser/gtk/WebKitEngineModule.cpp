@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,33 +18,45 @@ namespace {
 
 using MakeEngine = WebKitWebEngine* (*)();
 
-// Beside the program first (the build tree and a copied program), then where `cmake --install` puts it, then where
-// the build made it (the benchmarks run from their own folder).
+// The program's own module first: where `cmake --install` puts it relative to the program, under whichever prefix
+// it was installed to; then beside the program (the build tree, a copied program); then where the configured
+// install puts it, and where the build made it (the benchmarks run from their own folder).
 std::vector<std::filesystem::path> candidates() {
   std::vector<std::filesystem::path> paths;
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) paths.push_back(self.parent_path() / TB_WEBKIT_MODULE_NAME);
+  if (!error) {
+    paths.push_back((self.parent_path() / TB_WEBKIT_MODULE_FROM_PROGRAM).lexically_normal());
+    paths.push_back(self.parent_path() / TB_WEBKIT_MODULE_NAME);
+  }
   paths.emplace_back(TB_WEBKIT_MODULE_INSTALLED);
   paths.emplace_back(TB_WEBKIT_MODULE_BUILT);
   return paths;
 }
 
+// Loads the first module found. One that does not load is the installation's fault, said as the reason: a module
+// further down the list may come from another build, whose code does not fit this program's.
 MakeEngine loadModule() {
-  std::string reasons;
-  for (const auto& path : candidates()) {
-    if (!std::filesystem::exists(path)) continue;
-    // Kept for the life of the process: its code and types stay in use until exit.
-    // Bound at once: a symbol the program does not export is an error here, not a crash at its first call.
-    if (void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-      if (auto make = reinterpret_cast<MakeEngine>(::dlsym(module, "tamberlyne_make_webkit_engine"))) return make;
-      reasons += path.string() + ": no entry point; ";
-    } else {
-      reasons += std::string(::dlerror()) + "; ";
-    }
+  const auto paths = candidates();
+  const auto found = std::find_if(paths.begin(), paths.end(), [](const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+  });
+  if (found == paths.end()) {
+    std::string folders;
+    for (const auto& path : paths) folders += (folders.empty() ? "" : ", ") + path.parent_path().string();
+    throw std::runtime_error(std::string(TB_WEBKIT_MODULE_NAME) + " was found in none of " + folders);
   }
-  throw std::runtime_error("the web engine module could not be loaded: " +
-                           (reasons.empty() ? std::string("not found") : reasons));
+  // Kept for the life of the process: its code and types stay in use until exit.
+  // Bound at once: a symbol the program does not export is an error here, not a crash at its first call.
+  void* module = ::dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* reason = ::dlerror();  // names the file
+    throw std::runtime_error(reason ? reason : found->string() + " could not be loaded");
+  }
+  auto make = reinterpret_cast<MakeEngine>(::dlsym(module, "tamberlyne_make_webkit_engine"));
+  if (!make) throw std::runtime_error(found->string() + " has no entry point");
+  return make;
 }
 
 }  // namespace

@@ -45,11 +45,11 @@ def no_core_files():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
-def start_program(build, env, output, prefix=()):
-    """The program (after `prefix`, a command that execs it) with its standard output and error, and its helpers',
-    appended to the file `output`."""
+def start_program(build, env, output, prefix=(), program=None):
+    """The program (the one in `build` unless `program` names another; after `prefix`, a command that execs it) with
+    its standard output and error, and its helpers', appended to the file `output`."""
     with open(output, "ab") as sink:
-        return subprocess.Popen(list(prefix) + [os.path.join(build, "src", "app", "tamberlyne")], env=env,
+        return subprocess.Popen(list(prefix) + [program or os.path.join(build, "src", "app", "tamberlyne")], env=env,
                                 stdout=sink, stderr=subprocess.STDOUT, preexec_fn=no_core_files)
 
 

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""The program as `cmake --install` lays it out under a prefix of the test's own, started from there and driven from
+outside through the accessibility tree: it loads the web engine module installed with it.
+
+Run inside its own session bus (dbus-run-session) on an X display (Xvfb); each case starts what it needs itself.
+"""
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, HERE)
+
+import pyatspi  # noqa: E402
+
+from atspi_driver import click, find, find_all, set_text, states, text_of, wait_for  # noqa: E402
+from commands_e2e import visible  # noqa: E402
+from program_session import (LauncherDriver, mapped_files, run_cases,  # noqa: E402
+                             start_program, start_secret_service, stop_process, xdg_environment)
+
+BUILD = os.path.join(SOURCE, "build")
+MODULE = "tamberlyne-webkit.so"
+PAGE_TITLE = "Installed page"
+
+
+class PageServer:
+    """One page on loopback, titled PAGE_TITLE."""
+
+    def __init__(self):
+        class Handler(BaseHTTPRequestHandler):
+            def log_message(self, *_):
+                pass
+
+            def do_GET(self):
+                body = ("<html><head><title>%s</title></head><body>here</body></html>" % PAGE_TITLE).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_port
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def cmake_command(build):
+    """The cmake that configured `build`."""
+    with open(os.path.join(build, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("CMAKE_COMMAND:"):
+                return line.split("=", 1)[1].strip()
+    return "cmake"
+
+
+class InstalledCase(unittest.TestCase, LauncherDriver):
+    """The build installed into a fresh prefix, a fresh folder for the program's XDG folders with every service off,
+    a Secret Service and a page to open."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tamberlyne-installed-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.prefix = os.path.join(self.folder, "prefix")
+        subprocess.run([cmake_command(BUILD), "--install", BUILD, "--prefix", self.prefix], check=True,
+                       stdout=subprocess.DEVNULL)
+        modules = glob.glob(os.path.join(self.prefix, "**", MODULE), recursive=True)
+        self.assertEqual(len(modules), 1, modules)
+        self.module = modules[0]
+        self.env = xdg_environment(os.path.join(self.folder, "xdg"))
+        config = os.path.join(self.env["XDG_CONFIG_HOME"], "tamberlyne")
+        os.makedirs(config, mode=0o700)
+        with open(os.path.join(config, "services.json"), "w") as out:
+            json.dump({"remoteConfigURL": "", "updateFeedURL": "", "premiumServiceBaseURL": "",
+                       "premiumPayloadKey": "", "premiumPayloadIV": "", "telemetryUploadURL": ""}, out)
+        self.output = os.path.join(self.folder, "program-output.txt")
+        self.keyring = start_secret_service(self.env)
+        self.addCleanup(stop_process, self.keyring)
+        self.page = PageServer()
+        self.addCleanup(self.page.stop)
+
+    def start(self):
+        self.program = start_program(BUILD, self.env, self.output,
+                                     program=os.path.join(self.prefix, "bin", "tamberlyne"))
+        self.addCleanup(stop_process, self.program)
+        self.wait_for_launcher()
+
+    def launch_three_tabs(self):
+        """The page in 3 local tabs (the VPN stays off: no pool is configured)."""
+        set_text(self.address, self.page.url)
+        wait_for("the typed address", lambda: text_of(self.address) == self.page.url)
+        self.focus_launcher()
+        self.choose("No. of Tabs", 1)  # 1, 3, 5, 10, 20
+        wait_for("3 tabs chosen", lambda: self.shown_choice("No. of Tabs") == "3")
+        launch = self.control("push button", "Launch")
+        wait_for("Launch enabled", lambda: states(launch).contains(pyatspi.STATE_SENSITIVE))
+        click(launch)
+
+    def wait_for_tabs(self, count):
+        browser = wait_for("the browser window", lambda: next(
+            (f for f in self.app if f is not None and visible(f) and find(f, "panel", "Tabs") is not None), None))
+        strip = find(browser, "panel", "Tabs")
+        wait_for("%d pills named by the page" % count,
+                 lambda: len([b for b in find_all(strip, "push button") if b.name == PAGE_TITLE]) == count)
+
+    def loaded_modules(self):
+        return sorted(path for path in mapped_files(self.program.pid) if os.path.basename(path) == MODULE)
+
+
+class InstalledProgramTest(InstalledCase):
+    def test_installed_program_loads_its_own_module_and_opens_tabs(self):
+        self.start()
+        self.launch_three_tabs()
+        self.wait_for_tabs(3)
+        # The module installed with the program, not the build tree's (which still lies where the build made it).
+        self.assertTrue(os.path.exists(os.path.join(BUILD, "src", "app", MODULE)))
+        self.assertEqual(self.loaded_modules(), [self.module])
+        self.assertEqual(self.quit_program(self.program, asks=True), 0)
+
+
+if __name__ == "__main__":
+    run_cases(sys.modules[__name__])
