@@ -26,6 +26,7 @@ constexpr int kBrowserWindowHeight = 780;
 constexpr double kBrowserCornerRadius = 18;
 constexpr const char* kLauncherTitle = "Tamberlyne";
 constexpr const char* kPrimaryMenuName = "Main Menu";
+constexpr const char* kEngineFailure = "The web engine could not be loaded";
 
 }  // namespace
 
@@ -109,8 +110,8 @@ void WindowManager::makeWebEngineOnceLauncherIsDrawn() {
     engineIdle_ = Glib::signal_idle().connect([this] {
       try {
         webEngine();
-      } catch (const std::exception& error) {  // the installation lacks WebKit's module: Launch will say so too
-        TB_LOG_ERROR(std::string("WindowManager: ") + error.what());
+      } catch (const std::exception& error) {  // Launch says so too
+        TB_LOG_ERROR(std::string("WindowManager: ") + kEngineFailure + ": " + error.what());
       }
       return false;
     }, Glib::PRIORITY_LOW);
@@ -125,13 +126,20 @@ browser::gtk::WebKitWebEngine& WindowManager::webEngine() {
 void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, design::ThemeManager& themeManager,
                                       browser::SessionManager& sessionManager,
                                       const launcher::AppConfiguration& configuration) {
-  auto state = prepareBrowserWindow(request, webEngine(), sessionManager, configuration,
+  browser::gtk::WebKitWebEngine* engine = nullptr;
+  try {
+    engine = &webEngine();
+  } catch (const std::exception& error) {
+    showEngineFailure(error.what());
+    return;
+  }
+  auto state = prepareBrowserWindow(request, *engine, sessionManager, configuration,
                                     sources_ ? sources_() : ProxyProviderSources::shared());
   if (!state) return;
 
   auto window = std::make_unique<BrowserWindow>();
   window->root = Gtk::make_managed<chrome::gtk::BrowserRootView>(
-      state, webEngine(), sessionManager,
+      state, *engine, sessionManager,
       chrome::gtk::BrowserRootView::Options{chrome::BrowserMenuBuilder::currentMenu(),
                                             configuration.duplicateTabCounts});
   window->content =
@@ -171,6 +179,20 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: browser window shown (proxyType=" +
                                                       request.proxyType.connectionCategory() + ")");
   reportOpenWindowCount();
+}
+
+// No window opens without an engine: the launcher stays, under an alert that says why.
+void WindowManager::showEngineFailure(const std::string& reason) {
+  TB_LOG_ERROR(std::string("WindowManager: ") + kEngineFailure + ": " + reason);
+  if (engineAlert_) engineAlert_->destroy();
+  engineAlert_ = std::make_unique<Gtk::MessageDialog>(kEngineFailure, false, Gtk::MessageType::ERROR,
+                                                      Gtk::ButtonsType::OK, true);
+  engineAlert_->set_title(kLauncherTitle);
+  engineAlert_->set_secondary_text(reason);
+  engineAlert_->set_hide_on_close(true);
+  if (auto* parent = launcherWC_ ? launcherWC_->window() : nullptr) engineAlert_->set_transient_for(*parent);
+  engineAlert_->signal_response().connect([this](int) { engineAlert_->hide(); });
+  engineAlert_->present();
 }
 
 core::gtk::TamberlyneWindowController* WindowManager::browserWC() const {

@@ -93,6 +93,7 @@ class WindowManager {
   struct BrowserWindow;
   void forgetClosedBrowserWindows();
   Gtk::MenuButton& makeLauncherMenuButton();
+  void showEngineFailure(const std::string& reason);
 
   std::unique_ptr<updates::gtk::ForceUpdateWindowContent> launcherContent_;
   std::unique_ptr<core::gtk::TamberlyneWindowController> launcherWC_;
@@ -104,6 +105,7 @@ class WindowManager {
   std::function<ProxyProviderSources()> sources_;
   core::ScopedConnection launcherDrawn_;
   core::ScopedConnection engineIdle_;
+  std::unique_ptr<Gtk::MessageDialog> engineAlert_;
 };
 
 }  // namespace tamberlyne::app

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The program as `cmake --install` lays it out under a prefix of the test's own, started from there and driven from
-outside through the accessibility tree: it loads the web engine module installed with it.
+outside through the accessibility tree: it loads the web engine module installed with it, and a module that does not
+load is said in an alert over the launcher, which stays usable.
 
 Run inside its own session bus (dbus-run-session) on an X display (Xvfb); each case starts what it needs itself.
 """
@@ -22,13 +23,14 @@ sys.path.insert(0, HERE)
 import pyatspi  # noqa: E402
 
 from atspi_driver import click, find, find_all, set_text, states, text_of, wait_for  # noqa: E402
-from commands_e2e import visible  # noqa: E402
-from program_session import (LauncherDriver, mapped_files, run_cases,  # noqa: E402
+from commands_e2e import button, visible  # noqa: E402
+from program_session import (LauncherDriver, mapped_files, program_output, run_cases,  # noqa: E402
                              start_program, start_secret_service, stop_process, xdg_environment)
 
 BUILD = os.path.join(SOURCE, "build")
 MODULE = "tamberlyne-webkit.so"
 PAGE_TITLE = "Installed page"
+ENGINE_FAILURE = "The web engine could not be loaded"
 
 
 class PageServer:
@@ -96,13 +98,14 @@ class InstalledCase(unittest.TestCase, LauncherDriver):
         self.addCleanup(stop_process, self.program)
         self.wait_for_launcher()
 
-    def launch_three_tabs(self):
-        """The page in 3 local tabs (the VPN stays off: no pool is configured)."""
-        set_text(self.address, self.page.url)
-        wait_for("the typed address", lambda: text_of(self.address) == self.page.url)
-        self.focus_launcher()
-        self.choose("No. of Tabs", 1)  # 1, 3, 5, 10, 20
-        wait_for("3 tabs chosen", lambda: self.shown_choice("No. of Tabs") == "3")
+    def launch_three_tabs(self, path=""):
+        """The page (at `path`) in 3 local tabs (the VPN stays off: no pool is configured)."""
+        set_text(self.address, self.page.url + path)
+        wait_for("the typed address", lambda: text_of(self.address) == self.page.url + path)
+        if self.shown_choice("No. of Tabs") != "3":
+            self.focus_launcher()
+            self.choose("No. of Tabs", 1)  # 1, 3, 5, 10, 20
+            wait_for("3 tabs chosen", lambda: self.shown_choice("No. of Tabs") == "3")
         launch = self.control("push button", "Launch")
         wait_for("Launch enabled", lambda: states(launch).contains(pyatspi.STATE_SENSITIVE))
         click(launch)
@@ -125,6 +128,42 @@ class InstalledProgramTest(InstalledCase):
         self.wait_for_tabs(3)
         # The module installed with the program, not the build tree's (which still lies where the build made it).
         self.assertTrue(os.path.exists(os.path.join(BUILD, "src", "app", MODULE)))
+        self.assertEqual(self.loaded_modules(), [self.module])
+        self.assertEqual(self.quit_program(self.program, asks=True), 0)
+
+
+class EngineFailureTest(InstalledCase):
+    def test_a_module_that_does_not_load_is_said_and_the_launcher_stays(self):
+        # The installed module broken: a file that is no library. The build tree's module is not taken instead.
+        working = self.module + ".working"
+        os.rename(self.module, working)
+        with open(self.module, "w") as broken:
+            broken.write("not a library\n" * 100)
+        self.start()
+        self.launch_three_tabs()
+
+        # A modal alert over the launcher says what failed and why; the program goes on.
+        alert = wait_for("the alert", lambda: next(
+            (f for f in self.app if f is not None and visible(f) and find(f, "label", ENGINE_FAILURE)), None))
+        self.assertTrue(states(alert).contains(pyatspi.STATE_MODAL), alert.getRoleName())
+        reasons = [label.name for label in find_all(alert, "label") if self.module in label.name]
+        self.assertEqual(len(reasons), 1, [label.name for label in find_all(alert, "label")])
+        self.assertIn("invalid ELF header", reasons[0])
+        self.assertIsNone(self.program.poll())
+        self.assertEqual(self.loaded_modules(), [])
+        lines = [line for line in program_output([self.program.pid], self.output).splitlines()
+                 if ENGINE_FAILURE in line]
+        self.assertTrue(lines and all(self.module in line for line in lines), lines)
+
+        # Dismissed, it goes; the launcher keeps its form and takes input, and with the module mended, Launch opens
+        # the tabs.
+        click(button(alert, "OK"))
+        wait_for("the alert gone", lambda: not any(
+            f is not None and visible(f) and find(f, "label", ENGINE_FAILURE) for f in self.app))
+        self.assertEqual((text_of(self.address), self.shown_choice("No. of Tabs")), (self.page.url, "3"))
+        os.replace(working, self.module)
+        self.launch_three_tabs("again")
+        self.wait_for_tabs(3)
         self.assertEqual(self.loaded_modules(), [self.module])
         self.assertEqual(self.quit_program(self.program, asks=True), 0)
 
