@@ -282,8 +282,11 @@ void BrowserWindowState::burnProxyAndReload(const core::Uuid& tabID) {
   const Url address = target->currentURL().value_or(options_.initialURL);
   auto store = makeWebsiteDataStore(proxy);
   if (!store) {
+    // Refused as when no proxy is left: the tab keeps its proxy, and so does its slot in the pool.
     TB_LOG_WARNING("Burn failed: the new proxy's path could not be opened");
+    proxyPool_.restoreProxyForSlot(target->sessionSlot(), target->authProxy.get());
     recordFault(BrowserWindowStateFault::proxyPoolExhaustedForProxiedTab);
+    refuse(kNoProxyForBurn);
     return;
   }
   target->authProxy.set(proxy);

@@ -13,11 +13,12 @@ bool& skipQuitConfirmationOnce() {
   return flag;
 }
 
-QuitRequirement quitRequirement(const KeyValueStoring& preferences) {
+QuitRequirement quitRequirement(const KeyValueStoring& preferences, bool questionOpen) {
   if (skipQuitConfirmationOnce()) {
     skipQuitConfirmationOnce() = false;
     return QuitRequirement::none;
   }
+  if (questionOpen) return QuitRequirement::showOpenQuestion;
   return QuitConfirmationPreferences{preferences}.confirmBeforeQuit() ? QuitRequirement::askUser
                                                                         : QuitRequirement::none;
 }

@@ -13,10 +13,11 @@ struct QuitConfirmationPreferences {
 // Main thread only.
 bool& skipQuitConfirmationOnce();
 
-
-// What a quit request needs before it may go ahead: nothing (skip flag set, which this clears, or confirmation off),
-// or the user's answer to the confirmation.
-enum class QuitRequirement { none, askUser };
-QuitRequirement quitRequirement(const KeyValueStoring& preferences);
+// What a quit request needs before it may go ahead: nothing (the skip flag set, or confirmation off), the user's
+// answer to the confirmation, or, while that question is open already, the open question brought forward. A quit
+// already confirmed elsewhere (the skip flag) needs no answer even then. Every request clears the skip flag, so it
+// never outlives the quit it was set for.
+enum class QuitRequirement { none, askUser, showOpenQuestion };
+QuitRequirement quitRequirement(const KeyValueStoring& preferences, bool questionOpen);
 
 }  // namespace tamberlyne::core

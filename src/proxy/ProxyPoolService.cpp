@@ -40,6 +40,14 @@ std::optional<AuthProxy> ProxyPoolService::rotateProxyForSlot(std::int64_t slot)
   return proxy;
 }
 
+void ProxyPoolService::restoreProxyForSlot(std::int64_t slot, const std::optional<AuthProxy>& proxy) {
+  if (!proxy) {
+    releaseProxyForSlot(slot);
+  } else if (isUsableSlot(slot)) {
+    store(slot, *proxy);
+  }
+}
+
 void ProxyPoolService::releaseProxyForSlot(std::int64_t slot) {
   if (slot >= 0 && static_cast<std::size_t>(slot) < assigned_.size()) assigned_[static_cast<std::size_t>(slot)].reset();
 }

@@ -22,6 +22,9 @@ class ProxyPoolService {
   std::optional<AuthProxy> proxyForSlot(std::int64_t slot);
   // A new proxy for the slot; none (and the slot keeps its proxy) when the provider gives none.
   std::optional<AuthProxy> rotateProxyForSlot(std::int64_t slot);
+  // Gives the slot `proxy` again (none: no proxy), after a rotation whose new proxy could not be used; the provider
+  // is not told.
+  void restoreProxyForSlot(std::int64_t slot, const std::optional<AuthProxy>& proxy);
   // Forgets the slot's proxy; the provider is not told.
   void releaseProxyForSlot(std::int64_t slot);
 

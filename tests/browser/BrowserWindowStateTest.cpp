@@ -158,21 +158,43 @@ TEST_F(BrowserWindowStateTest, ARefusedReplacementOfTheLastTabLeavesNoTraceOfIt)
   EXPECT_EQ(sessions.activeSessions.get(), 0);
 }
 
-// A proxied tab whose path through its proxy cannot be opened is refused like one with no proxy left, and a burn
-// onto such a path keeps the tab on its proxy.
+// A proxied tab whose path through its proxy cannot be opened is refused like one with no proxy left, and so is a
+// burn onto such a path: it says so, and the tab and its slot in the pool keep their proxy.
 TEST_F(BrowserWindowStateTest, ATabWhoseProxyPathCannotOpenIsRefusedAndABurnOntoOneKeepsTheTab) {
-  auto window = makeWindow(true, 3);
+  auto window = makeWindow(true, 4);
   auto* tab = window->addTab(url("https://a.example/"));
   ASSERT_NE(tab, nullptr);
   const auto proxyBefore = tab->authProxy.get();
+  const auto storeBefore = tab->dataStore();
+  const auto viewBefore = tab->webViewID.get();
   engine.proxyPathsFail = true;
   EXPECT_EQ(window->addTab(url("https://b.example/")), nullptr);
   EXPECT_EQ(window->tabs.get().size(), 1u);
   EXPECT_EQ(window->tabRefusalReason.get(), "No proxy is available for a new tab, so it was not opened.");
   EXPECT_EQ(sessions.activeSessions.get(), 1);
+
+  crashReporter.nonFatals.clear();
+  analytics.events.clear();
   window->burnProxyAndReload(tab->id());
+  EXPECT_EQ(window->tabRefusalReason.get(), "Burn failed: no proxies available");
   EXPECT_EQ(tab->authProxy.get(), proxyBefore);
+  EXPECT_EQ(tab->dataStore(), storeBefore);
+  EXPECT_EQ(tab->webViewID.get(), viewBefore);
+  ASSERT_GT(window->proxyPool().assigned().size(), static_cast<std::size_t>(tab->sessionSlot()));
+  EXPECT_EQ(window->proxyPool().assigned()[static_cast<std::size_t>(tab->sessionSlot())], proxyBefore);
+  ASSERT_EQ(crashReporter.nonFatals.size(), 1u);
+  EXPECT_EQ(crashReporter.nonFatals[0].localizedDescription,
+            "burnProxyAndReload: pool returned no replacement for a non-local, per-tab session.");
+  EXPECT_TRUE(analytics.events.empty());
   EXPECT_EQ(window->tabs.get().size(), 1u);
+
+  // Once paths open again, the next burn moves tab and slot together to the pool's next proxy.
+  engine.proxyPathsFail = false;
+  window->burnProxyAndReload(tab->id());
+  EXPECT_EQ(window->tabRefusalReason.get(), std::nullopt);
+  ASSERT_TRUE(tab->authProxy.get().has_value());
+  EXPECT_NE(tab->authProxy.get(), proxyBefore);
+  EXPECT_EQ(window->proxyPool().assigned()[static_cast<std::size_t>(tab->sessionSlot())], tab->authProxy.get());
 }
 
 TEST_F(BrowserWindowStateTest, RequestCloseOfTheLastTabAsksToQuit) {

@@ -47,6 +47,23 @@ TEST_F(ProxyPoolServiceTest, RotationReplacesOrKeepsWhenExhausted) {
   EXPECT_EQ(pool.proxyForSlot(1), b);
 }
 
+TEST_F(ProxyPoolServiceTest, ARestoredSlotHasItsFormerProxyAgainWithoutDrawing) {
+  give({a, b, c});
+  EXPECT_EQ(pool.proxyForSlot(1), a);
+  EXPECT_EQ(pool.rotateProxyForSlot(1), b);
+  pool.restoreProxyForSlot(1, a);
+  EXPECT_EQ(pool.assigned()[1], a);
+  EXPECT_EQ(pool.proxyForSlot(1), a);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(pool.rotateProxyForSlot(1), c);  // b was drawn once and is not given again
+
+  pool.restoreProxyForSlot(1, std::nullopt);  // a slot that had none has none again
+  EXPECT_FALSE(pool.assigned()[1]);
+  pool.restoreProxyForSlot(-1, a);
+  pool.restoreProxyForSlot(ProxyPoolService::kMaxSlots, a);
+  EXPECT_EQ(pool.assigned().size(), 2u);
+}
+
 TEST_F(ProxyPoolServiceTest, ProviderGivingNoneLeavesAssignmentsAlone) {
   give({std::nullopt});
   EXPECT_EQ(pool.proxyForSlot(5), std::nullopt);

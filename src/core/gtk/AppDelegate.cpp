@@ -10,17 +10,20 @@ AppDelegate::AppDelegate(KeyValueStoring& preferences, std::function<void()> ter
 }
 
 void AppDelegate::applicationShouldTerminate() {
-  if (confirmation_) {
-    confirmation_->present();  // already asking
-    return;
+  switch (quitRequirement(preferences_, confirmation_ != nullptr)) {
+    case QuitRequirement::showOpenQuestion:
+      confirmation_->present();
+      return;
+    case QuitRequirement::none:
+      confirmation_.reset();  // an open question has no answer left to give
+      terminate_();
+      return;
+    case QuitRequirement::askUser:
+      presentQuitConfirmation([this](bool quit) {
+        if (quit) terminate_();
+      });
+      return;
   }
-  if (quitRequirement(preferences_) == QuitRequirement::none) {
-    terminate_();
-    return;
-  }
-  presentQuitConfirmation([this](bool quit) {
-    if (quit) terminate_();
-  });
 }
 
 void AppDelegate::showConfirmationDialog(std::function<void(bool)> done) {
@@ -37,14 +40,15 @@ void AppDelegate::showConfirmationDialog(std::function<void(bool)> done) {
   confirmation_->add_button("Cancel", Gtk::ResponseType::CANCEL);
   confirmation_->set_default_response(Gtk::ResponseType::OK);
   confirmation_->set_hide_on_close(true);
-  confirmation_->signal_response().connect([this, done = std::move(done)](int response) {
+  confirmation_->signal_response().connect([this, dialog = confirmation_.get(), done = std::move(done)](int response) {
     const bool quit = response == Gtk::ResponseType::OK;
-    // Drop the dialog after the handler returns.
-    Glib::signal_idle().connect_once([this, done, quit] {
+    // Drop the dialog after the handler returns, unless a quit that needed no answer has dropped it meanwhile.
+    Glib::signal_idle().connect_once([this, dialog, done, quit] {
+      if (confirmation_.get() != dialog) return;
       confirmation_.reset();
       done(quit);
     });
-    confirmation_->hide();
+    dialog->hide();
   });
   confirmation_->present();
 }

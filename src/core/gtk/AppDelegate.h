@@ -14,7 +14,8 @@ class AppDelegate {
   // `terminate` ends the application (production: close every window and quit the GApplication).
   AppDelegate(KeyValueStoring& preferences, std::function<void()> terminate);
 
-  // Asks for confirmation when "ConfirmBeforeQuit" is on (the default) unless the skip-once flag is set.
+  // Asks for confirmation when "ConfirmBeforeQuit" is on (the default). With the skip-once flag set it quits at once,
+  // even while the question is open (which then goes); any other request meanwhile brings the question forward.
   void applicationShouldTerminate();
 
   // Makes closing this window, when it is the last visible one, a quit request.

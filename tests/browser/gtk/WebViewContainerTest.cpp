@@ -1,14 +1,18 @@
 // The tab view host's deferred loads: the first load of a web view that never showed a page, and the pending
-// address of a burned tab, each on the next main-loop turn; the pending address only once.
+// address of a burned tab, each on the next main-loop turn; the pending address only once. Beside it in the window,
+// the banner that says why a burn was refused.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <map>
 
 #include "FakeWebEngine.h"
+#include "GtkTestSupport.h"
 #include "TestSupport.h"
+#include "WidgetImage.h"
 #include "browser/BrowserWindowState.h"
 #include "browser/TabNavigationDelegate.h"
+#include "browser/gtk/TabRefusalBanner.h"
 #include "browser/gtk/WebViewContainer.h"
 #include "proxy/ListAuthProxyProvider.h"
 
@@ -127,6 +131,41 @@ TEST_F(WebViewContainerTest, ShowsTheSelectedTabsWidgetFromTheEngineAndSwapsItOn
   EXPECT_EQ(shown(), after);
   EXPECT_EQ(container->hostedWidget(first->id()), after);
   EXPECT_EQ(gtk_widget_get_parent(before), nullptr);  // the burned view's widget left the stack
+}
+
+// A burn whose new proxy's path cannot open: the window keeps showing the tab's page and says the burn failed.
+TEST_F(WebViewContainerTest, ARefusedBurnKeepsTheShownViewAndTheWindowSaysWhy) {
+  testing::gtkTestApplication();  // the banner is a gtkmm widget
+  auto& window = open(true);
+  TabModel* tab = window.addTab(Url::parse("https://a.example/"));
+  host();
+  Gtk::Window shell;
+  Gtk::Box column(Gtk::Orientation::VERTICAL);
+  TabRefusalBanner banner(state);
+  column.append(banner);
+  gtk_box_append(column.gobj(), container->widget());
+  shell.set_child(column);
+  shell.present();
+  ASSERT_TRUE(testing::pumpUntil([&] { return shell.get_mapped(); }));
+  GtkWidget* before = shown();
+  EXPECT_FALSE(banner.get_mapped());
+
+  engine.proxyPathsFail = true;
+  window.burnProxyAndReload(tab->id());
+  testing::pumpMainLoop();
+  EXPECT_EQ(shown(), before);
+  EXPECT_EQ(shown(), widgets.widgetFor(tab->webView()));
+  EXPECT_EQ(banner.text(), "Burn failed: no proxies available");
+  EXPECT_TRUE(banner.get_mapped());
+  EXPECT_TRUE(banner.get_reveal_child());
+
+  window.selectTab(0);  // the next action in the window takes the words away
+  EXPECT_FALSE(banner.get_reveal_child());
+  column.remove(banner);
+  gtk_box_remove(column.gobj(), container->widget());
+  shell.unset_child();
+  shell.hide();
+  testing::pumpMainLoop();
 }
 
 TEST_F(WebViewContainerTest, TheShownTabsNewWindowRequestsGoToTheContainersCallback) {

@@ -2,6 +2,7 @@
 
 #include "GtkTestSupport.h"
 #include "TestSupport.h"
+#include "core/ApplicationTermination.h"
 #include "core/QuitConfirmation.h"
 #include "core/gtk/AppDelegate.h"
 #include "core/gtk/TamberlyneWindowController.h"
@@ -99,6 +100,50 @@ TEST_F(QuitFlowTest, SkipOnceQuitsWithoutAskingAndIsThenCleared) {
   EXPECT_NE(delegate.visibleConfirmation(), nullptr);
   answer(Gtk::ResponseType::CANCEL);
   EXPECT_EQ(terminations, 1);
+}
+
+// The forced-update overlay's Quit (the skip flag, then a quit request) while the question is open: the user has
+// confirmed already, so it quits at once and the question goes; the flag is spent, so a later quit asks again.
+TEST_F(QuitFlowTest, AQuitConfirmedElsewhereWhileTheQuestionIsOpenQuitsAtOnceAndALaterQuitAsks) {
+  core::setApplicationTerminationHandler([this] { delegate.applicationShouldTerminate(); });
+  auto controller = openWindow();
+  controller->window()->close();
+  tt::pumpMainLoop();
+  ASSERT_NE(delegate.visibleConfirmation(), nullptr);
+
+  delegate.applicationShouldTerminate();  // a second plain request brings the question forward
+  tt::pumpMainLoop();
+  EXPECT_NE(delegate.visibleConfirmation(), nullptr);
+  EXPECT_EQ(terminations, 0);
+
+  core::skipQuitConfirmationOnce() = true;
+  core::requestApplicationTerminate();
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(delegate.visibleConfirmation(), nullptr);
+  EXPECT_FALSE(core::skipQuitConfirmationOnce());
+  tt::pumpMainLoop();
+  EXPECT_EQ(terminations, 1);
+
+  core::requestApplicationTerminate();
+  tt::pumpMainLoop();
+  EXPECT_NE(delegate.visibleConfirmation(), nullptr) << "a later quit asks";
+  answer(Gtk::ResponseType::CANCEL);
+  EXPECT_EQ(terminations, 1);
+  core::setApplicationTerminationHandler(nullptr);
+}
+
+// Answering "Quit" and, before the answer is carried out, a quit confirmed elsewhere: the application quits once.
+TEST_F(QuitFlowTest, AnAnsweredQuestionOvertakenByAConfirmedQuitQuitsOnce) {
+  delegate.applicationShouldTerminate();
+  tt::pumpMainLoop();
+  ASSERT_NE(delegate.visibleConfirmation(), nullptr);
+  delegate.visibleConfirmation()->response(Gtk::ResponseType::OK);  // carried out on the next idle turn
+  core::skipQuitConfirmationOnce() = true;
+  delegate.applicationShouldTerminate();
+  EXPECT_EQ(terminations, 1);
+  tt::pumpMainLoop();
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(delegate.visibleConfirmation(), nullptr);
 }
 
 TEST_F(QuitFlowTest, ClosingOneOfTwoWindowsDoesNotAsk) {
