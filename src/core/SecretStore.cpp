@@ -36,7 +36,7 @@ std::optional<std::string> failureOf(const GError* error) {
 
 struct PendingLookup {
   const LibsecretSecretStore* store;
-  SecretStore::AccountKeyAnswer done;
+  SecretStore::AccountKeyReadingAnswer done;
 };
 
 }  // namespace
@@ -56,34 +56,24 @@ void LibsecretSecretStore::reportUnavailable(const char* what, const std::string
                "); premium proxies stay off until it runs");
 }
 
-bool LibsecretSecretStore::isAvailable() const {
-  GError* raw = nullptr;
-  std::unique_ptr<gchar, PasswordDeleter> password(
-      secret_password_lookup_sync(accountKeySchema(), nullptr, &raw, kKindAttribute, kKindValue, nullptr));
-  std::unique_ptr<GError, ErrorDeleter> error(raw);
-  return !error;
+void SecretStore::lookUpAccountKey(AccountKeyAnswer done) const {
+  readAccountKey([done = std::move(done)](AccountKeyReading reading) {
+    if (done) done(std::move(reading.key));
+  });
 }
 
-std::optional<std::string> LibsecretSecretStore::lookedUpKey(const char* password,
-                                                               const std::optional<std::string>& failure) const {
+SecretStore::AccountKeyReading LibsecretSecretStore::readingOf(const char* password,
+                                                             const std::optional<std::string>& failure) const {
   if (failure) {
     reportUnavailable("read", *failure);
-    return std::nullopt;
+    return {};
   }
   unavailableReported_ = false;
-  if (!password) return std::nullopt;
-  return std::string(password);
+  if (!password) return {.reachable = true};
+  return {.reachable = true, .key = std::string(password)};
 }
 
-std::optional<std::string> LibsecretSecretStore::accountKey() const {
-  GError* raw = nullptr;
-  std::unique_ptr<gchar, PasswordDeleter> password(
-      secret_password_lookup_sync(accountKeySchema(), nullptr, &raw, kKindAttribute, kKindValue, nullptr));
-  std::unique_ptr<GError, ErrorDeleter> error(raw);
-  return lookedUpKey(password.get(), failureOf(error.get()));
-}
-
-void LibsecretSecretStore::lookUpAccountKey(AccountKeyAnswer done) const {
+void LibsecretSecretStore::readAccountKey(AccountKeyReadingAnswer done) const {
   auto* pending = new PendingLookup{this, std::move(done)};
   secret_password_lookup(
       accountKeySchema(), nullptr,
@@ -92,8 +82,8 @@ void LibsecretSecretStore::lookUpAccountKey(AccountKeyAnswer done) const {
         GError* raw = nullptr;
         std::unique_ptr<gchar, PasswordDeleter> password(secret_password_lookup_finish(result, &raw));
         std::unique_ptr<GError, ErrorDeleter> error(raw);
-        auto key = pending->store->lookedUpKey(password.get(), failureOf(error.get()));
-        if (pending->done) pending->done(std::move(key));
+        auto reading = pending->store->readingOf(password.get(), failureOf(error.get()));
+        if (pending->done) pending->done(std::move(reading));
       },
       pending, kKindAttribute, kKindValue, nullptr);
 }

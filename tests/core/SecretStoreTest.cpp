@@ -15,18 +15,25 @@
 namespace tamberlyne::core {
 namespace {
 
-// Asks the store without waiting, checks the answer did not come inside the call, then runs the main context until
-// it comes.
-std::optional<std::string> lookUpAndWait(const SecretStore& store) {
+// Asks the store through `ask` without waiting, checks the answer did not come inside the call, then runs the main
+// context until it comes.
+template <typename Answer, typename Ask>
+Answer answerOf(Ask ask) {
   bool answered = false;
-  std::optional<std::string> key;
-  store.lookUpAccountKey([&](std::optional<std::string> found) {
+  Answer answer{};
+  ask([&](Answer found) {
     answered = true;
-    key = std::move(found);
+    answer = std::move(found);
   });
   EXPECT_FALSE(answered) << "the look-up answered inside the call";
   while (!answered) g_main_context_iteration(nullptr, TRUE);
-  return key;
+  return answer;
+}
+SecretStore::AccountKeyReading readAndWait(const SecretStore& store) {
+  return answerOf<SecretStore::AccountKeyReading>([&](auto done) { store.readAccountKey(std::move(done)); });
+}
+std::optional<std::string> lookUpAndWait(const SecretStore& store) {
+  return answerOf<std::optional<std::string>>([&](auto done) { store.lookUpAccountKey(std::move(done)); });
 }
 
 // Each test runs in its own process, so pointing the session bus nowhere here leaves no Secret Service to reach.
@@ -35,9 +42,11 @@ TEST(LibsecretSecretStore, WithoutASecretServiceTheKeyIsAbsentAndOneLineSaysWhy)
   testing::CapturingLogSink logs;
   LibsecretSecretStore store;
 
-  EXPECT_EQ(store.accountKey(), std::nullopt);
+  const auto reading = readAndWait(store);
+  EXPECT_FALSE(reading.reachable);
+  EXPECT_EQ(reading.key, std::nullopt);
   EXPECT_EQ(lookUpAndWait(store), std::nullopt);
-  EXPECT_EQ(store.accountKey(), std::nullopt);
+  EXPECT_FALSE(readAndWait(store).reachable);
   EXPECT_FALSE(store.setAccountKey("SECRET-ACCOUNT-KEY"));
 
   const auto lines = logs.lines();
@@ -147,11 +156,15 @@ TEST(LibsecretSecretStore, AgainstARealKeyringTheLookUpAnswersWithWhatIsStored) 
   testing::CapturingLogSink logs;
   LibsecretSecretStore store;
 
-  EXPECT_TRUE(store.isAvailable());
-  EXPECT_EQ(lookUpAndWait(store), std::nullopt) << "nothing stored yet";
+  const auto empty = readAndWait(store);
+  EXPECT_TRUE(empty.reachable);
+  EXPECT_EQ(empty.key, std::nullopt) << "nothing stored yet";
+  EXPECT_EQ(lookUpAndWait(store), std::nullopt);
   ASSERT_TRUE(store.setAccountKey(" SECRET-ACCOUNT-KEY"));
   EXPECT_EQ(lookUpAndWait(store), " SECRET-ACCOUNT-KEY") << "the key as stored, blank included";
-  EXPECT_EQ(store.accountKey(), " SECRET-ACCOUNT-KEY");
+  const auto stored = readAndWait(store);
+  EXPECT_TRUE(stored.reachable);
+  EXPECT_EQ(stored.key, " SECRET-ACCOUNT-KEY");
   ASSERT_TRUE(store.setAccountKey(""));
   EXPECT_EQ(lookUpAndWait(store), std::nullopt) << "an empty key removes it";
   EXPECT_TRUE(logs.lines().empty());

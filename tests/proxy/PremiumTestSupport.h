@@ -16,35 +16,40 @@
 namespace tamberlyne::testing {
 
 // Answers a look-up as a Secret Service does, on the main loop after the call; with `holdLookups` the answers wait
-// until the test gives them (a locked or slow keyring), each with the key stored at that moment.
+// until the test gives them (a locked or slow keyring), each with the key stored at that moment. Without `available`
+// the store is out of reach: look-ups find nothing and stores fail.
 class MemorySecretStore final : public core::SecretStore {
  public:
-  bool isAvailable() const override { return available; }
-  std::optional<std::string> accountKey() const override { return key; }
-  void lookUpAccountKey(AccountKeyAnswer done) const override {
+  void readAccountKey(AccountKeyReadingAnswer done) const override {
     ++lookups;
     if (holdLookups) {
       heldLookups.push_back(std::move(done));
       return;
     }
-    core::mainLoop().post([this, done = std::move(done)] { done(key); });
+    core::mainLoop().post([this, done = std::move(done)] { done(reading()); });
   }
   // Answers the held look-up at `index` (in the order asked), leaving the others held.
-  void answerHeldLookup(std::size_t index) {
+  void answerHeldLookup(std::size_t index) { answerHeldLookupWith(index, reading()); }
+  // The same with a given answer: one read before a later store changed the key.
+  void answerHeldLookupWith(std::size_t index, AccountKeyReading answer) {
     auto done = std::move(heldLookups.at(index));
     heldLookups.at(index) = nullptr;
-    if (done) done(key);
+    if (done) done(std::move(answer));
   }
   bool setAccountKey(const std::string& value) override {
     if (!available) return false;
     key = value.empty() ? std::nullopt : std::optional<std::string>(value);
     return true;
   }
+  AccountKeyReading reading() const {
+    if (!available) return {};
+    return {.reachable = true, .key = key};
+  }
   std::optional<std::string> key;
   bool available = true;
   bool holdLookups = false;
   mutable std::size_t lookups = 0;
-  mutable std::vector<AccountKeyAnswer> heldLookups;
+  mutable std::vector<AccountKeyReadingAnswer> heldLookups;
 };
 
 // Forwards to a virtual loop and counts posts, so a test can wait for a worker's hand-off and then drain the loop.

@@ -35,6 +35,7 @@ class ApplicationMenu {
   ApplicationMenu& operator=(const ApplicationMenu&) = delete;
 
   BrowserCommands& commands() { return commands_; }
+  BrowserCommandActions& commandActions() { return actions_; }
   BrowserMenuBar& menuBar() { return menuBar_; }
   updates::gtk::AboutPanel& aboutPanel() { return aboutPanel_; }
 

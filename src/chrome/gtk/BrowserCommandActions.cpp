@@ -22,14 +22,19 @@ BrowserCommandActions::BrowserCommandActions(Glib::RefPtr<Gtk::Application> appl
     watchWindow(*window);
     commands_.keyWindowChanged();
   }));
-  windowConnections_.emplace_back(
-      application_->signal_window_removed().connect([this](Gtk::Window*) { commands_.keyWindowChanged(); }));
+  windowConnections_.emplace_back(application_->signal_window_removed().connect([this](Gtk::Window*) {
+    // The window is out of the application's list by now, even while it is being destroyed.
+    GList* windows = gtk_application_get_windows(application_->gobj());
+    std::erase_if(visibilityConnections_, [windows](const auto& watch) { return !g_list_find(windows, watch.first); });
+    commands_.keyWindowChanged();
+  }));
   for (auto* window : application_->get_windows()) watchWindow(*window);
   refresh();
 }
 
 BrowserCommandActions::~BrowserCommandActions() {
   windowConnections_.clear();
+  visibilityConnections_.clear();
   for (const auto& spec : browserCommandSpecs()) {
     application_->set_accels_for_action("app." + spec.actionName, {});
     application_->remove_action(spec.actionName);
@@ -38,8 +43,8 @@ BrowserCommandActions::~BrowserCommandActions() {
 
 void BrowserCommandActions::watchWindow(Gtk::Window& window) {
   // Windows are hidden, not destroyed, when they close.
-  windowConnections_.emplace_back(
-      window.property_visible().signal_changed().connect([this] { commands_.keyWindowChanged(); }));
+  visibilityConnections_[window.gobj()] =
+      window.property_visible().signal_changed().connect([this] { commands_.keyWindowChanged(); });
 }
 
 Glib::RefPtr<Gio::SimpleAction> BrowserCommandActions::action(BrowserCommand command) const {

@@ -23,6 +23,8 @@ class BrowserCommandActions {
 
   // The visible window of the application that had the focus last, or none.
   static Gtk::Window* keyWindow(const Glib::RefPtr<Gtk::Application>& application);
+  // How many windows are watched for showing and hiding: the application's windows, no more (for tests).
+  std::size_t watchedWindowCount() const { return visibilityConnections_.size(); }
 
  private:
   void refresh();
@@ -33,6 +35,9 @@ class BrowserCommandActions {
   std::map<BrowserCommand, Glib::RefPtr<Gio::SimpleAction>> actions_;
   core::ScopedConnection changedConnection_;
   std::vector<core::ScopedConnection> windowConnections_;
+  // One per window of the application, dropped when the window leaves it (the settings window is made anew at each
+  // opening).
+  std::map<GtkWindow*, core::ScopedConnection> visibilityConnections_;
 };
 
 }  // namespace tamberlyne::chrome::gtk

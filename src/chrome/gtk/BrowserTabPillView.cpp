@@ -28,7 +28,7 @@ class PillIcon : public Gtk::Widget {
     scale_ = scale;
     queue_draw();
   }
-  bool hasTexture() const { return static_cast<bool>(texture_); }
+  const Glib::RefPtr<Gdk::Texture>& texture() const { return texture_; }
 
  protected:
   void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override {
@@ -194,6 +194,8 @@ void BrowserTabPillView::followMotion() {
   refresh();
 }
 
+Glib::RefPtr<Gdk::Texture> BrowserTabPillView::shownFavicon() const { return icon_->texture(); }
+
 TabPillLook BrowserTabPillView::look() const { return motion_.look(theme_()); }
 
 void BrowserTabPillView::refresh() {
@@ -226,14 +228,7 @@ void BrowserTabPillView::refresh() {
   const bool loading = tab && tab->isLoading.get();
   const auto favicon = tab ? tab->displayFavicon() : nullptr;
   Glib::RefPtr<Gdk::Texture> texture;
-  if (!loading && favicon && !favicon->empty()) {
-    try {
-      auto bytes = Glib::Bytes::create(favicon->data(), favicon->size());
-      texture = Gdk::Texture::create_from_bytes(bytes);
-    } catch (const Glib::Error&) {
-      texture.reset();  // an icon that does not decode shows the placeholder
-    }
-  }
+  if (!loading && favicon && !favicon->empty()) texture = textureOf(favicon);
   iconKind_ = loading ? IconKind::spinner : texture ? IconKind::favicon : IconKind::placeholder;
   spinnerFrame_.set_visible(loading);
   spinner_.setSpinning(loading);
@@ -243,6 +238,19 @@ void BrowserTabPillView::refresh() {
   // The clear box keeps the title off the close button while the button is meant to show.
   closeSpace_.set_visible(motion_.showsCloseButton());
   applyMotion();
+}
+
+Glib::RefPtr<Gdk::Texture> BrowserTabPillView::textureOf(const std::shared_ptr<const browser::PngBytes>& favicon) {
+  // A tab publishes a new icon as new bytes: the same bytes decode to the same picture, so they decode once.
+  if (favicon == decodedFavicon_) return faviconTexture_;
+  decodedFavicon_ = favicon;
+  faviconTexture_.reset();
+  try {
+    faviconTexture_ = Gdk::Texture::create_from_bytes(Glib::Bytes::create(favicon->data(), favicon->size()));
+  } catch (const Glib::Error&) {
+    // An icon that does not decode shows the placeholder.
+  }
+  return faviconTexture_;
 }
 
 void BrowserTabPillView::applyMotion() {

@@ -61,6 +61,8 @@ class BrowserTabPillView : public Gtk::Widget {
   // Which icon shows now: the spinner, the site icon or the placeholder.
   enum class IconKind { spinner, favicon, placeholder };
   IconKind iconKind() const { return iconKind_; }
+  // The site icon drawn now, none with the spinner or the placeholder (for tests).
+  Glib::RefPtr<Gdk::Texture> shownFavicon() const;
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -74,6 +76,8 @@ class BrowserTabPillView : public Gtk::Widget {
   void followMotion();
   // Puts the look of this moment on the parts: no new layout, only drawing.
   void applyMotion();
+  // The site icon decoded, none when it does not decode.
+  Glib::RefPtr<Gdk::Texture> textureOf(const std::shared_ptr<const browser::PngBytes>& favicon);
 
   std::weak_ptr<browser::TabModel> tab_;
   ThemeSource theme_;
@@ -83,6 +87,8 @@ class BrowserTabPillView : public Gtk::Widget {
   TabPillMotion motion_{false, false, 240, true};
   IconKind iconKind_ = IconKind::placeholder;
   std::optional<design::Color> titleColor_;  // the title's colour as last set
+  std::shared_ptr<const browser::PngBytes> decodedFavicon_;  // the bytes faviconTexture_ was decoded from
+  Glib::RefPtr<Gdk::Texture> faviconTexture_;
 
   Gtk::Button select_;
   Gtk::Box row_{Gtk::Orientation::HORIZONTAL, 8};

@@ -108,6 +108,11 @@ SettingsView::SettingsView(SettingsServices services)
   connections_.emplace_back(viewModel_->draftOpenBlankPage.observe(onChange));
   connections_.emplace_back(viewModel_->draftConfirmBeforeQuit.observe(onChange));
   connections_.emplace_back(accountKey_->draftKey.observe(onChange));
+  // The stored key arrives after the window opens; the store's answer may also turn the field off.
+  connections_.emplace_back(accountKey_->storeState.observe([this](const auto&) {
+    showKeyStore();
+    refresh();
+  }));
   refresh();
 }
 
@@ -187,16 +192,21 @@ Gtk::Widget& SettingsView::premiumCard() {
                    this);
   card.append(keyEntry_);
   caption(keyStatus_);
-  if (accountKey_->isAvailable()) {
+  showKeyStore();
+  card.append(keyStatus_);
+  return card;
+}
+
+void SettingsView::showKeyStore() {
+  const bool available = accountKey_->isAvailable();
+  keyEntry_.set_sensitive(available);
+  if (available) {
     keyStatus_.set_text("Kept in your desktop's keyring. Saving loads the premium proxies for this key; an empty key "
                         "removes it.");
   } else {
-    keyEntry_.set_sensitive(false);
     keyStatus_.set_text("The desktop keyring (Secret Service) is not running, so the account key cannot be kept. "
                         "Start a keyring such as GNOME Keyring and open Settings again.");
   }
-  card.append(keyStatus_);
-  return card;
 }
 
 Gtk::Widget& SettingsView::buildFooter() {

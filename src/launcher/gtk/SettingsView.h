@@ -57,6 +57,8 @@ class SettingsView : public Gtk::Box {
   Gtk::Widget& generalCard();
   Gtk::Widget& premiumCard();
   Gtk::Widget& buildFooter();
+  // The key field on or off, and its note, by what the secret store answered.
+  void showKeyStore();
   void refresh();
 
   SettingsServices services_;

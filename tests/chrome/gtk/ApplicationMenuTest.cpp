@@ -184,6 +184,37 @@ TEST_F(ApplicationMenuTest, CloseWindowWithoutABrowserWindowClosesTheKeyWindow) 
   EXPECT_TRUE(first.get_visible());
 }
 
+// The settings window is made anew at each opening and dropped after each closing; a window that leaves the
+// application (gtkmm takes out a hidden one too) takes its watch with it, and one shown again is watched once.
+TEST_F(ApplicationMenuTest, WindowsMadeAndDroppedAgainAndAgainLeaveNoWatchBehind) {
+  auto& kept = openWindow();
+  auto& actions = menu.commandActions();
+  const auto watched = actions.watchedWindowCount();
+  EXPECT_EQ(watched, app->get_windows().size());
+  for (int i = 0; i < 5; ++i) {
+    auto window = std::make_unique<Gtk::Window>();
+    window->set_hide_on_close(true);
+    app->add_window(*window);
+    window->present();
+    tt::pumpMainLoop();
+    EXPECT_EQ(actions.watchedWindowCount(), watched + 1);
+    window->close();
+    tt::pumpMainLoop();
+    window.reset();
+    tt::pumpMainLoop();
+  }
+  EXPECT_EQ(actions.watchedWindowCount(), watched);
+
+  kept.set_visible(false);
+  tt::pumpMainLoop();
+  EXPECT_FALSE(enabled("close")) << "no window shown";
+  app->add_window(kept);
+  kept.present();
+  tt::pumpMainLoop();
+  EXPECT_TRUE(enabled("close"));
+  EXPECT_EQ(actions.watchedWindowCount(), watched);
+}
+
 TEST_F(ApplicationMenuTest, AboutShowsOnePanelWithTheProgramsFactsAndOpensOnlyWebLinks) {
   app->activate_action("about");
   tt::pumpMainLoop();

@@ -3,6 +3,7 @@
 // clock (and none with animations off, and no frames once at rest), pills coming and going, shadows below the
 // strip, and screenshots of the strip with 1, 3 and 12 tabs in both palettes.
 #include "ChromeGtkFixture.h"
+#include "browser/gtk/TexturePng.h"
 #include "chrome/TabStripLayout.h"
 #include "chrome/gtk/BrowserTabsStripView.h"
 
@@ -124,6 +125,47 @@ TEST_F(TabStripMotionTest, SpinnerIsDrawnAtNinePointNineTenthsOnPillsNotSelected
   state->selectedTabID.set(state->tabs.get()[0]->id());
   EXPECT_EQ(other.spinnerFrame().scale(), 1.0);
   EXPECT_EQ(selected.spinnerFrame().scale(), 0.9);
+}
+
+// A one-colour 4 x 4 site icon, as PNG.
+std::shared_ptr<const browser::PngBytes> iconOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  std::vector<std::uint8_t> pixels;
+  for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), {red, green, blue, 255});
+  g_autoptr(GBytes) bytes = g_bytes_new(pixels.data(), pixels.size());
+  g_autoptr(GdkTexture) texture = gdk_memory_texture_new(4, 4, GDK_MEMORY_R8G8B8A8, bytes, 16);
+  return std::make_shared<const browser::PngBytes>(browser::gtk::pngBytesOf(texture));
+}
+
+// Every key typed in the address bar refreshes the pill: an icon is decoded once when it changes, not at each refresh.
+TEST_F(TabStripMotionTest, APillDecodesItsSiteIconOncePerChange) {
+  setAnimations(false);
+  open(2);
+  auto& tab = *state->tabs.get()[0];
+  auto& pill = pillAt(0);
+  tab.isLoading.set(false);
+  tab.favicon.set(iconOf(200, 40, 40));
+  ASSERT_EQ(pill.iconKind(), BrowserTabPillView::IconKind::favicon);
+  const auto decoded = pill.shownFavicon();
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->get_width(), 4);
+
+  for (const char* typed : {"e", "ex", "exa"}) tab.addressText.set(typed);
+  tab.title.set("Renamed");
+  pill.setHovering(true);
+  EXPECT_EQ(pill.shownFavicon(), decoded) << "refreshes with the same icon decode nothing";
+  tab.isLoading.set(true);
+  EXPECT_EQ(pill.iconKind(), BrowserTabPillView::IconKind::spinner);
+  EXPECT_FALSE(pill.shownFavicon());
+  tab.isLoading.set(false);
+  EXPECT_EQ(pill.shownFavicon(), decoded) << "the icon comes back after loading as it was";
+
+  tab.favicon.set(iconOf(40, 40, 200));
+  const auto replaced = pill.shownFavicon();
+  ASSERT_TRUE(replaced);
+  EXPECT_NE(replaced, decoded) << "a new icon is decoded";
+  tab.favicon.set(std::make_shared<const browser::PngBytes>(browser::PngBytes{1, 2, 3}));
+  EXPECT_EQ(pill.iconKind(), BrowserTabPillView::IconKind::placeholder) << "an icon that does not decode";
+  EXPECT_FALSE(pill.shownFavicon());
 }
 
 TEST_F(TabStripMotionTest, TheSelectedPillIsDrawnOverAHoveredOneAndThatOverTheRest) {

@@ -7,6 +7,7 @@
 #include "PremiumTestSupport.h"
 #include "TestSupport.h"
 #include "Screenshot.h"
+#include "core/GLibMainLoop.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
 #include "design/gtk/GtkAppearanceHost.h"
@@ -30,6 +31,7 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    core::setMainLoop(&loop);  // the keyring's answers come on it
     preferences.values["AppearanceMode"] = "light";
     themeManager = std::make_unique<design::ThemeManager>(std::make_shared<design::TamberlyneLightTheme>(),
                                                           std::make_shared<design::TamberlyneDarkTheme>(),
@@ -58,6 +60,13 @@ class SettingsWindowTest : public ::testing::Test {
     saveScreenshot(window(), name);
   }
 
+  void TearDown() override {
+    presenter.reset();
+    testing::pumpMainLoop();
+    core::setMainLoop(nullptr);
+  }
+
+  core::GLibMainLoop loop;
   testing::MemoryKeyValueStore preferences;
   testing::MemorySecretStore secrets;
   int premiumRefreshes = 0;
@@ -162,9 +171,37 @@ TEST_F(SettingsWindowTest, AccountKeyIsKeptOnSaveAndRefreshesThePremiumList) {
   EXPECT_EQ(premiumRefreshes, 2);
 }
 
-TEST_F(SettingsWindowTest, WithoutASecretServiceTheKeyFieldIsOffAndSaysWhy) {
-  secrets.available = false;
+// A slow keyring: the window opens at once with an empty field, and fills it when the key arrives.
+TEST_F(SettingsWindowTest, TheKeyShowsWhenTheKeyringAnswersAndASaveMeanwhileKeepsIt) {
+  secrets.key = "stored-key";
+  secrets.holdLookups = true;
   open();
+  ASSERT_EQ(secrets.heldLookups.size(), 1u);
+  EXPECT_EQ(view().accountKeyField().get_text(), "");
+  EXPECT_TRUE(view().accountKeyField().get_sensitive());
+  EXPECT_FALSE(view().footer().get_visible());
+
+  // Another setting saved before the key arrived leaves the key alone.
+  click(view().confirmQuitSwitch());
+  click(view().saveButton());
+  settle();
+  EXPECT_EQ(preferences.values["ConfirmBeforeQuit"], false);
+  EXPECT_EQ(secrets.key, "stored-key");
+  EXPECT_EQ(premiumRefreshes, 0);
+
+  // Saving rebuilt the form, which asked again: every form asking gets the answer.
+  for (std::size_t i = 0; i < secrets.heldLookups.size(); ++i) secrets.answerHeldLookup(i);
+  settle();
+  EXPECT_EQ(view().accountKeyField().get_text(), "stored-key");
+  EXPECT_FALSE(view().footer().get_visible());
+}
+
+TEST_F(SettingsWindowTest, WithoutASecretServiceTheKeyFieldTurnsOffAndSaysWhy) {
+  secrets.available = false;
+  secrets.holdLookups = true;
+  open();
+  EXPECT_TRUE(view().accountKeyField().get_sensitive()) << "on until the keyring answers";
+  secrets.answerHeldLookup(0);
   EXPECT_FALSE(view().accountKeyField().get_sensitive());
   EXPECT_NE(view().accountKeyStatus().get_text().raw().find("not running"), std::string::npos);
 }
