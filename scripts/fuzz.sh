@@ -3,8 +3,8 @@
 # time: bash scripts/fuzz.sh [seconds-per-target] [target ...]; TAMBERLYNE_FUZZ_PARALLEL=N runs up to N targets at
 # once (default 1). New inputs go to build-fuzz/corpus/<target> (the seeds in fuzz/<target>/corpus are read, never
 # written); a crash is saved in build-fuzz/findings/<target>/ and ends the script with a failure. To keep what a run
-# found, merge it into the seeds, which adds only the inputs that reach something new:
-#   build-fuzz/fuzz/fuzz_<target> -merge=1 fuzz/<target>/corpus build-fuzz/corpus/<target>
+# found, merge it into the seeds, which adds the fewest inputs that reach every branch the seeds miss:
+#   build-fuzz/fuzz/fuzz_<target> -set_cover_merge=1 -use_counters=0 fuzz/<target>/corpus build-fuzz/corpus/<target>
 # and copy a fixed finding into fuzz/<target>/corpus too, so the regression run keeps it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
