@@ -1,13 +1,17 @@
 #pragma once
-// Shared pieces of the fuzz targets: a check that stops the run on a broken promise, a quiet log sink, and string
-// marking, which shows whether an error text repeats a value from the input (remote documents carry passwords).
+// Shared pieces of the fuzz targets: a check that stops the run on a broken promise, a quiet log sink, string
+// marking, which shows whether an error text repeats a value from the input (remote documents carry passwords), and
+// the header fields of an HTTP head as its recipient reads them.
 #include <nlohmann/json.hpp>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/JsonObjectReader.h"
 #include "core/Logger.h"
@@ -66,6 +70,43 @@ std::variant<T, core::DecodeError> decodeCheckingErrorTexts(std::string_view tex
     if (const auto* error = std::get_if<core::DecodeError>(&again)) FUZZ_CHECK(!holdsMarker(error->description));
   }
   return decoded;
+}
+
+// The values of the header fields named `name` in an HTTP head (its lines after the first, up to the blank line), as
+// a lenient recipient reads them: lines end at LF with or without CR before it, names compare without case and
+// without blanks around them. Whether a name only appears inside another field or a value does not matter.
+inline std::vector<std::string_view> headerValues(std::string_view head, std::string_view name) {
+  const auto trimmed = [](std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  };
+  std::vector<std::string_view> values;
+  bool first = true;
+  while (!head.empty()) {
+    const auto end = head.find('\n');
+    std::string_view line = head.substr(0, end);
+    head.remove_prefix(end == std::string_view::npos ? head.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (std::exchange(first, false)) continue;  // the request or status line
+    if (line.empty()) break;
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view fieldName = trimmed(line.substr(0, colon));
+    if (fieldName.size() == name.size() && ::strncasecmp(fieldName.data(), name.data(), name.size()) == 0)
+      values.push_back(trimmed(line.substr(colon + 1)));
+  }
+  return values;
+}
+
+// Every line of a head ends in CRLF, and no other CR, LF or NUL is in it.
+inline bool hasCleanLines(std::string_view head) {
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\0') return false;
+    if (head[i] == '\r' && (i + 1 >= head.size() || head[i + 1] != '\n')) return false;
+    if (head[i] == '\n' && (i == 0 || head[i - 1] != '\r')) return false;
+  }
+  return true;
 }
 
 }  // namespace tamberlyne::fuzz

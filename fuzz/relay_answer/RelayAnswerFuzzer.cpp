@@ -1,25 +1,15 @@
 // What a pool proxy or a site answers through the relay. The first byte chooses whether the answer is to a HEAD
 // request; the head is the text through the first blank line. A head the relay takes has a status from 100 to 599
 // and a body framing, and what goes on to the browser has no proxy challenge and no line but whole CRLF lines.
-#include <strings.h>
-
 #include <cstdint>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "proxy/RelayRequest.h"
 
-namespace {
-
 using namespace tamberlyne::proxy;
-
-bool holdsIgnoringCase(std::string_view text, std::string_view word) {
-  for (std::size_t at = 0; at + word.size() <= text.size(); ++at)
-    if (::strncasecmp(text.data() + at, word.data(), word.size()) == 0) return true;
-  return false;
-}
-
-}  // namespace
+using tamberlyne::fuzz::hasCleanLines;
+using tamberlyne::fuzz::headerValues;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -37,15 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (headMethod || parsed->status < 200) FUZZ_CHECK(parsed->body.kind == BodyFraming::Kind::none);
 
   const std::string forwarded = forwardedResponseHead(head);
-  FUZZ_CHECK(!holdsIgnoringCase(forwarded, "proxy-authenticate"));
-  FUZZ_CHECK(!holdsIgnoringCase(forwarded, "proxy-status"));
+  FUZZ_CHECK(headerValues(forwarded, "Proxy-Authenticate").empty());
+  FUZZ_CHECK(headerValues(forwarded, "Proxy-Status").empty());
   FUZZ_CHECK(forwarded.ends_with("\r\n\r\n"));
   FUZZ_CHECK(parseAnswerHead(forwarded, headMethod).has_value());
-  for (std::size_t i = 0; i < forwarded.size(); ++i) {
-    FUZZ_CHECK(forwarded[i] != '\0');
-    if (forwarded[i] == '\n') FUZZ_CHECK(i > 0 && forwarded[i - 1] == '\r');
-    if (forwarded[i] == '\r') FUZZ_CHECK(i + 1 < forwarded.size() && forwarded[i + 1] == '\n');
-  }
+  FUZZ_CHECK(hasCleanLines(forwarded));
 
   BodyReader body(parsed->body);
   FUZZ_CHECK(body.take(rest) <= rest.size());

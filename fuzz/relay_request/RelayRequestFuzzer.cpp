@@ -1,8 +1,6 @@
 // What a browser session sends the relay: a request head and the bytes after it. An accepted request goes to the pool
 // proxy with exactly one Proxy-Authorization, ours, in a head that reads back as the same request; the body reader
 // takes the same bytes whether they come at once or one by one, and never more than it was given.
-#include <strings.h>
-
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -13,23 +11,8 @@
 namespace {
 
 using namespace tamberlyne::proxy;
-
-std::size_t countIgnoringCase(std::string_view text, std::string_view word) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at + word.size() <= text.size(); ++at)
-    if (::strncasecmp(text.data() + at, word.data(), word.size()) == 0) ++count;
-  return count;
-}
-
-// Every line of a head ends in CRLF, and no other CR, LF or NUL is in it.
-bool hasCleanLines(std::string_view head) {
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    if (head[i] == '\0') return false;
-    if (head[i] == '\r' && (i + 1 >= head.size() || head[i + 1] != '\n')) return false;
-    if (head[i] == '\n' && (i == 0 || head[i - 1] != '\r')) return false;
-  }
-  return true;
-}
+using tamberlyne::fuzz::hasCleanLines;
+using tamberlyne::fuzz::headerValues;
 
 void checkBodyReader(BodyFraming framing, std::string_view bytes) {
   BodyReader atOnce(framing);
@@ -59,11 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto& request = std::get<RelayRequest>(prepared);
-  const std::string credentials = "Proxy-Authorization: " + basicCredentials(pool) + "\r\n";
-  FUZZ_CHECK(countIgnoringCase(request.upstreamHead, "proxy-authorization") == 1);
-  FUZZ_CHECK(request.upstreamHead.find(credentials) != std::string::npos);
+  const auto credentials = headerValues(request.upstreamHead, "Proxy-Authorization");
+  FUZZ_CHECK(credentials.size() == 1 && credentials.front() == basicCredentials(pool));
   FUZZ_CHECK(hasCleanLines(request.upstreamHead));
-  FUZZ_CHECK(countIgnoringCase(request.tunnelledHead, "proxy-authorization") == 0);
+  FUZZ_CHECK(headerValues(request.tunnelledHead, "Proxy-Authorization").empty());
   FUZZ_CHECK(hasCleanLines(request.tunnelledHead));
 
   // What the pool proxy gets reads back as the same request, and again with only our credentials.
