@@ -119,6 +119,23 @@ TEST(ProxyRelayTest, APlainHttpRequestIsForwardedOnceAndItsConnectionCloses) {
                                     "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\nConnection: close\r\n\r\n");
 }
 
+// A proxy that answers a TRACE itself (as Max-Forwards: 0 asks) echoes the request, credentials included: the relay
+// refuses it with its own answer, and the pool proxy sees nothing.
+TEST(ProxyRelayTest, ATraceIsRefusedAndNeverReachesThePool) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, "HTTP/1.1 200 OK\r\nContent-Type: message/http\r\n\r\n");
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  for (const std::string request : {"TRACE http://site.invalid/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n",
+                                    "TRACK http://site.invalid/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n"}) {
+    SCOPED_TRACE(request);
+    Client client(endpoint->port());
+    client.send(request);
+    EXPECT_EQ(client.readAll(), relayAnswer(405, "http_request_denied"));
+    EXPECT_TRUE(client.closedByPeer());
+  }
+  EXPECT_EQ(pool.connectionCount(), 0);
+}
+
 TEST(ProxyRelayTest, APlainWebSocketHandshakeReachesItsSiteThroughATunnel) {
   const std::string handshake =
       "GET ws://site.invalid/socket HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
