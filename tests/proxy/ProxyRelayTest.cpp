@@ -12,10 +12,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScriptedProxy.h"
@@ -32,17 +33,32 @@ constexpr const char* kEstablished = "HTTP/1.1 200 Connection established\r\nPro
 
 AuthProxy poolProxy(std::uint16_t port) { return {core::Uuid::random(), "127.0.0.1", port, "user", "secret"}; }
 
-std::uint16_t unusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+// A socket listening on a free port of 127.0.0.1, for a test that plays the pool proxy itself.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, SOMAXCONN);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() { ::close(fd_); }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  int fd() const { return fd_; }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+std::uint16_t unusedPort() { return Listener().port(); }
 
 class Client {
  public:
@@ -54,9 +70,15 @@ class Client {
     ::inet_pton(AF_INET, address, &target.sin_addr);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
   }
+  // The other end: the next connection a listener takes.
+  struct AcceptedOn {
+    int listener;
+  };
+  explicit Client(AcceptedOn accepted) : fd_(::accept(accepted.listener, nullptr, nullptr)), connected_(fd_ >= 0) {}
   ~Client() { ::close(fd_); }
   bool connected() const { return connected_; }
   void send(const std::string& data) { ASSERT_EQ(::send(fd_, data.data(), data.size(), MSG_NOSIGNAL), ssize_t(data.size())); }
+  void shutDownSending() { ASSERT_EQ(::shutdown(fd_, SHUT_WR), 0); }
   // Reads until `done` holds for what came, the peer closes, or 5 s pass.
   std::string readUntil(const std::function<bool(const std::string&)>& done) {
     std::string got;
@@ -117,6 +139,54 @@ TEST(ProxyRelayTest, APlainHttpRequestIsForwardedOnceAndItsConnectionCloses) {
   ASSERT_EQ(pool.requestHeads().size(), 1u);
   EXPECT_EQ(pool.requestHeads()[0], "GET http://site.invalid/page HTTP/1.1\r\nHost: site.invalid\r\n"
                                     "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\nConnection: close\r\n\r\n");
+}
+
+// A client that shuts its sending side after its whole request has not left: it waits for the answer and gets it
+// whole. (One that closes its socket has left: see the wedged proxy below.) The test plays the pool proxy, which has
+// the whole request before the client shuts its side, and answers only after the relay has seen that.
+TEST(ProxyRelayTest, AClientThatShutsItsSendingSideAfterItsRequestGetsTheWholeAnswer) {
+  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  const std::string okToClient = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+  struct Case {
+    std::string name;
+    std::string request;
+    std::string poolAnswer;
+    std::string clientGets;
+  };
+  const Case cases[] = {
+      {"a plain request", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ok, okToClient},
+      {"a plain request with a body", "POST http://site.invalid/ HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", ok,
+       okToClient},
+      // The tunnel opens; the client's end then goes on to the proxy, and the proxy's back to the client.
+      {"a tunnel", "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", kEstablished, std::string(kTunnelEstablished)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Listener pool;
+    ProxyRelay relay;
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    Client client(endpoint->port());
+    client.send(c.request);
+    Client upstream(Client::AcceptedOn{pool.fd()});
+    const std::string body = c.request.substr(c.request.find("\r\n\r\n") + 4);
+    const std::string carried = upstream.readUntil([&](const std::string& s) {
+      const auto end = s.find("\r\n\r\n");
+      return end != std::string::npos && s.size() >= end + 4 + body.size();
+    });
+    ASSERT_EQ(carried.substr(carried.size() - body.size() - 4), "\r\n\r\n" + body);
+    client.shutDownSending();
+    // A relay that took that for leaving would close the proxy's connection now; give it the time to.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(upstream.readUntil([&](const std::string&) {
+      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+    }),
+              "");
+    EXPECT_FALSE(upstream.closedByPeer());
+    upstream.send(c.poolAnswer);
+    upstream.shutDownSending();
+    EXPECT_EQ(client.readAll(), c.clientGets);
+    EXPECT_TRUE(client.closedByPeer());
+  }
 }
 
 // A proxy that answers a TRACE itself (as Max-Forwards: 0 asks) echoes the request, credentials included: the relay
