@@ -96,6 +96,13 @@ struct ClientWatch : std::enable_shared_from_this<ClientWatch> {
   bool stopped = false;
 };
 
+// Stops a watch on every way out of the wait it serves, an exception's included: an armed watch outlives the
+// connection, and its handler would reach the sockets after they are gone.
+struct StopWatchOnExit {
+  ~StopWatchOnExit() { watch.stop(); }
+  ClientWatch& watch;
+};
+
 class Connection {
  public:
   Connection(RelayHost& host, RelayConnectionSockets& sockets, Fd reserve)
@@ -185,9 +192,9 @@ class Connection {
     const Passed passed = co_await passBody(framing, client_, upstream_, fromClient_);
     if (passed == Passed::malformed || passed == Passed::readEnded) co_return Outcome::finished;
     auto watch = std::make_shared<ClientWatch>(client_, upstream_, fromClient_);
+    const StopWatchOnExit stop{*watch};
     watch->arm();
     const Outcome outcome = co_await relayAnswers(answering, *watch);
-    watch->stop();
     co_return outcome;
   }
 

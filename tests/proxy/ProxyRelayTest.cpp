@@ -13,8 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +26,64 @@
 #include "proxy/ProxyRelay.h"
 #include "proxy/RelayRequest.h"
 
+// Memory that runs out on one thread: while a FailingAllocations is in scope, every allocation of at least its size
+// on its thread fails. Every other allocation of the test program is malloc's.
+namespace {
+
+std::atomic<std::thread::id> failingThread{};
+std::atomic<std::size_t> failingFrom{SIZE_MAX};
+std::atomic<int> failedAllocations{0};
+
+void* allocate(std::size_t size) {
+  if (size >= failingFrom.load() && std::this_thread::get_id() == failingThread.load()) {
+    ++failedAllocations;
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void* allocateOrNull(std::size_t size) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
 namespace tamberlyne::proxy {
 namespace {
+
+class FailingAllocations {
+ public:
+  FailingAllocations(std::thread::id thread, std::size_t from) : before_(failedAllocations.load()) {
+    failingThread = thread;
+    failingFrom = from;
+  }
+  ~FailingAllocations() {
+    failingFrom = SIZE_MAX;
+    failingThread = std::thread::id();
+  }
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+  int failed() const { return failedAllocations.load() - before_; }
+
+ private:
+  int before_;
+};
 
 using testing::ScriptedProxy;
 
@@ -518,6 +576,75 @@ TEST(ProxyRelayTest, AWedgedProxyEndsAPlainRequestAtItsDeadlineAndALeavingClient
   Client next(patientEndpoint->port());
   next.send("GET http://site.invalid/next HTTP/1.1\r\n\r\n");
   EXPECT_EQ(waitForRequests(3), 3);
+}
+
+// The relay's I/O thread: an endpoint's check of its proxy answers there.
+std::thread::id ioThreadOf(RelayEndpoint& endpoint) {
+  std::promise<std::thread::id> thread;
+  endpoint.checkUpstream([&](bool) { thread.set_value(std::this_thread::get_id()); });
+  return thread.get_future().get();
+}
+
+// A connection that fails halfway (memory runs out for a buffer of it, or for starting it) ends, and leaves nothing
+// behind that is still in use: no watch on its client, no other direction of its tunnel, no place among its
+// endpoint's connections. The next connection is served as usual.
+TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
+  constexpr std::size_t kLarge = 16 * 1024;  // every allocation of this size or more fails; no head of these is as large
+  const std::string bytes(256 * 1024, 'x');
+  enum class Failure { largeAllocation, cannotStart };
+  struct Case {
+    std::string name;
+    Failure failure;
+    ScriptedProxy::Behaviour behaviour;
+    std::string poolAnswer;
+    std::string siteAnswer;
+    std::string request;
+    std::string throughTunnel;  // what the client sends once its tunnel is open
+  };
+  const Case cases[] = {
+      {"reading the answer while the client is watched", Failure::largeAllocation,
+       ScriptedProxy::Behaviour::answerAndClose,
+       "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(40 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n", "",
+       "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
+      {"carrying the client's bytes through a tunnel", Failure::largeAllocation,
+       ScriptedProxy::Behaviour::answerAndEcho, kEstablished, "", "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", bytes},
+      {"carrying the site's bytes through a tunnel", Failure::largeAllocation, ScriptedProxy::Behaviour::answerAndEcho,
+       kEstablished, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes,
+       "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nHost: site.invalid\r\n\r\n"},
+      {"starting", Failure::cannotStart, ScriptedProxy::Behaviour::answerAndClose,
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(c.behaviour, c.poolAnswer, c.siteAnswer);
+    std::atomic<int> startsToFail = c.failure == Failure::cannotStart ? 1 : 0;
+    ProxyRelay::Options options{::geteuid()};
+    options.maxConnections = 1;  // a place left taken keeps every later connection waiting
+    options.startingConnection = [&startsToFail] {
+      if (startsToFail.fetch_sub(1) > 0) throw std::bad_alloc();
+    };
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ASSERT_TRUE(endpoint);
+    const auto ioThread = ioThreadOf(*endpoint);
+    {
+      const FailingAllocations failing(ioThread, c.failure == Failure::largeAllocation ? kLarge : SIZE_MAX);
+      Client client(endpoint->port());
+      client.send(c.request);
+      if (!c.throughTunnel.empty()) {
+        ASSERT_EQ(client.readHead(), kTunnelEstablished);
+        client.send(c.throughTunnel);
+      }
+      client.readAll();
+      EXPECT_TRUE(client.closedByPeer());  // the connection ended, both ways
+      // It did fail where it should.
+      if (c.failure == Failure::largeAllocation) EXPECT_GT(failing.failed(), 0);
+      else EXPECT_LT(startsToFail, 1);
+    }
+    Client next(endpoint->port());
+    next.send("GET /not-for-a-proxy HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(next.readAll(), relayAnswer(400, "http_request_error"));
+  }
 }
 
 // At its cap an endpoint accepts no more: the next connection waits until one ends.
