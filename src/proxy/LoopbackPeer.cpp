@@ -49,13 +49,18 @@ bool sameKey(std::string_view a, std::string_view b) {
 
 struct NotListed {};    // the kernel knows no live socket with that address pair
 struct Unavailable {};  // the socket-diagnostics interface cannot answer here
-using DiagAnswer = std::variant<uid_t, NotListed, Unavailable>;
+struct Listed {
+  std::uint8_t state;
+  std::uint32_t inode;  // 0 once no process holds the socket
+  uid_t uid;
+};
+using DiagFound = std::variant<Listed, NotListed, Unavailable>;
 
 // Asks the kernel's socket-diagnostics interface for the one TCP socket whose local address is `local` and remote
 // address is `remote`. A lookup by address, where the /proc tables are a walk through every socket of the machine
 // (milliseconds per connection on a busy one).
-DiagAnswer diagOwner(int family, const std::uint32_t (&local)[4], std::uint16_t localPort,
-                     const std::uint32_t (&remote)[4], std::uint16_t remotePort) {
+DiagFound diagFind(int family, const std::uint32_t (&local)[4], std::uint16_t localPort,
+                   const std::uint32_t (&remote)[4], std::uint16_t remotePort) {
   const int query = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
   if (query < 0) return Unavailable{};
   const timeval bound{1, 0};  // the kernel answers at once; never hang an accept on it
@@ -80,7 +85,7 @@ DiagAnswer diagOwner(int family, const std::uint32_t (&local)[4], std::uint16_t 
   message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  DiagAnswer answer = Unavailable{};
+  DiagFound answer = Unavailable{};
   if (::sendto(query, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
       static_cast<ssize_t>(sizeof message)) {
     alignas(nlmsghdr) char buffer[8192];
@@ -89,10 +94,7 @@ DiagAnswer diagOwner(int family, const std::uint32_t (&local)[4], std::uint16_t 
     if (got > 0 && NLMSG_OK(reply, static_cast<unsigned>(got))) {
       if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
-        // A socket that is closing or closed (FIN_WAIT, TIME_WAIT, orphaned: no inode) has no owner any more, and
-        // the kernel lists it as root's: its user is unknown.
-        if (found->idiag_state != TCP_ESTABLISHED || found->idiag_inode == 0) answer = NotListed{};
-        else answer = static_cast<uid_t>(found->idiag_uid);
+        answer = Listed{found->idiag_state, found->idiag_inode, static_cast<uid_t>(found->idiag_uid)};
       } else if (reply->nlmsg_type == NLMSG_ERROR && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) &&
                  static_cast<const nlmsgerr*>(NLMSG_DATA(reply))->error == -ENOENT) {
         answer = NotListed{};
@@ -101,6 +103,28 @@ DiagAnswer diagOwner(int family, const std::uint32_t (&local)[4], std::uint16_t 
   }
   ::close(query);
   return answer;
+}
+
+// The client's own socket of a loopback connection: its local address is our peer, its remote address is us; an
+// IPv4 one, or an IPv6 one speaking to an IPv4 address.
+DiagFound diagFindClient(const sockaddr_in& peer, const sockaddr_in& self) {
+  const std::uint16_t peerPort = ntohs(peer.sin_port);
+  const std::uint16_t selfPort = ntohs(self.sin_port);
+  const std::uint32_t peerAddress[4] = {peer.sin_addr.s_addr};
+  const std::uint32_t selfAddress[4] = {self.sin_addr.s_addr};
+  const DiagFound v4 = diagFind(AF_INET, peerAddress, peerPort, selfAddress, selfPort);
+  if (std::holds_alternative<Listed>(v4)) return v4;
+  const std::uint32_t mappedMarker = htonl(0x0000ffff);
+  const std::uint32_t mappedPeer[4] = {0, 0, mappedMarker, peer.sin_addr.s_addr};
+  const std::uint32_t mappedSelf[4] = {0, 0, mappedMarker, self.sin_addr.s_addr};
+  const DiagFound v6 = diagFind(AF_INET6, mappedPeer, peerPort, mappedSelf, selfPort);
+  if (std::holds_alternative<Listed>(v6)) return v6;
+  if (std::holds_alternative<NotListed>(v4) && std::holds_alternative<NotListed>(v6)) return NotListed{};
+  return Unavailable{};
+}
+
+bool isLoopbackPair(const sockaddr_in& peer, const sockaddr_in& self) {
+  return peer.sin_family == AF_INET && self.sin_family == AF_INET && (ntohl(peer.sin_addr.s_addr) >> 24) == 127;
 }
 
 }  // namespace
@@ -150,28 +174,31 @@ std::optional<uid_t> loopbackPeerUid(int connectedSocket) {
 }
 
 std::optional<uid_t> loopbackPeerUid(const sockaddr_in& peer, const sockaddr_in& self) {
-  if (peer.sin_family != AF_INET || self.sin_family != AF_INET) return std::nullopt;
-  if ((ntohl(peer.sin_addr.s_addr) >> 24) != 127) return std::nullopt;
+  if (!isLoopbackPair(peer, self)) return std::nullopt;
+  const DiagFound found = diagFindClient(peer, self);
+  if (const auto* listed = std::get_if<Listed>(&found)) {
+    // A socket that is closing or closed (FIN_WAIT, TIME_WAIT, orphaned: no inode) has no owner any more, and the
+    // kernel lists it as root's: its user is unknown.
+    if (listed->state != TCP_ESTABLISHED || listed->inode == 0) return std::nullopt;
+    return listed->uid;
+  }
+  if (std::holds_alternative<NotListed>(found)) return std::nullopt;
   const std::uint16_t peerPort = ntohs(peer.sin_port);
   const std::uint16_t selfPort = ntohs(self.sin_port);
-  // The client's own socket: its local address is our peer, its remote address is us; an IPv4 one, or an IPv6 one
-  // speaking to an IPv4 address.
-  const std::uint32_t peerAddress[4] = {peer.sin_addr.s_addr};
-  const std::uint32_t selfAddress[4] = {self.sin_addr.s_addr};
-  const DiagAnswer v4 = diagOwner(AF_INET, peerAddress, peerPort, selfAddress, selfPort);
-  if (const auto* uid = std::get_if<uid_t>(&v4)) return *uid;
-  const std::uint32_t mappedMarker = htonl(0x0000ffff);
-  const std::uint32_t mappedPeer[4] = {0, 0, mappedMarker, peer.sin_addr.s_addr};
-  const std::uint32_t mappedSelf[4] = {0, 0, mappedMarker, self.sin_addr.s_addr};
-  const DiagAnswer v6 = diagOwner(AF_INET6, mappedPeer, peerPort, mappedSelf, selfPort);
-  if (const auto* uid = std::get_if<uid_t>(&v6)) return *uid;
-  if (std::holds_alternative<NotListed>(v4) && std::holds_alternative<NotListed>(v6)) return std::nullopt;
   // Without socket diagnostics (a kernel built without them), the tables. The client's own row: its local address is our peer, its remote address is us.
   if (auto uid = socketOwnerIn(readAll("/proc/net/tcp"), procNetTcpKey(peer.sin_addr.s_addr, peerPort),
                                procNetTcpKey(self.sin_addr.s_addr, selfPort)))
     return uid;
   return socketOwnerIn(readAll("/proc/net/tcp6"), procNetTcp6MappedKey(peer.sin_addr.s_addr, peerPort),
                        procNetTcp6MappedKey(self.sin_addr.s_addr, selfPort));
+}
+
+std::optional<bool> loopbackPeerHeld(const sockaddr_in& peer, const sockaddr_in& self) {
+  if (!isLoopbackPair(peer, self)) return std::nullopt;
+  const DiagFound found = diagFindClient(peer, self);
+  if (const auto* listed = std::get_if<Listed>(&found)) return listed->inode != 0;
+  if (std::holds_alternative<NotListed>(found)) return false;
+  return std::nullopt;
 }
 
 }  // namespace tamberlyne::proxy

@@ -18,6 +18,10 @@ namespace tamberlyne::proxy {
 std::optional<uid_t> loopbackPeerUid(int connectedSocket);
 // The same by the connection's addresses as our side sees them: `peer` the client's, `self` ours.
 std::optional<uid_t> loopbackPeerUid(const sockaddr_in& peer, const sockaddr_in& self);
+// Whether a process still holds the client's socket of a loopback connection, however it is shut: a client that only
+// shut its sending side does, one that closed its socket does not (the kernel lists it without an inode, or no longer
+// at all). None when the kernel's socket diagnostics cannot answer. One lookup by address, answered at once.
+std::optional<bool> loopbackPeerHeld(const sockaddr_in& peer, const sockaddr_in& self);
 
 // The table key of an IPv4 socket address in /proc/net/tcp ("0100007F:1F90"), and of the same address as an IPv4
 // client on an IPv6 socket in /proc/net/tcp6.

@@ -194,24 +194,43 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
         return;
       }
       sockets->client.set_option(asio::ip::tcp::no_delay(true), error);
-      live.insert(sockets.get());
-      asio::co_spawn(
-          io, serveOne(shared_from_this(), sockets, std::move(reserve)),
-          [sockets, self = shared_from_this()](std::exception_ptr failure) {
-            sockets->close();
-            self->live.erase(sockets.get());
-            self->wake();  // a place is free: the listener may take the next connection
-            logFailure(failure);
-          });
+      if (options_.startingConnection) options_.startingConnection();
+      asio::co_spawn(io, serveOne(shared_from_this(), sockets, std::move(reserve)),
+                     [](std::exception_ptr failure) { logFailure(failure); });
     } catch (const std::exception& error) {
       // No memory for one more connection: it is refused, the others go on.
       TB_LOG_ERROR(std::string("Proxy relay refused a connection: ") + error.what());
     }
   }
 
+  // A connection among the endpoint's live ones (which its close ends) while its coroutine runs: listed once that
+  // has started, so that one that never started is not, and on every way out of it, an exception's included, its
+  // sockets closed and its place free.
+  class LiveConnection {
+   public:
+    LiveConnection(RelayEndpointState& endpoint, RelayConnectionSockets& sockets)
+        : endpoint_(endpoint), sockets_(sockets) {
+      endpoint_.live.insert(&sockets_);
+    }
+    ~LiveConnection() {
+      sockets_.close();
+      endpoint_.live.erase(&sockets_);
+      // A place is free: the listener may take the next connection. (A closed endpoint's listener takes none; its
+      // coroutines may be going with the loop.)
+      if (!endpoint_.stopping) endpoint_.wake();
+    }
+    LiveConnection(const LiveConnection&) = delete;
+    LiveConnection& operator=(const LiveConnection&) = delete;
+
+   private:
+    RelayEndpointState& endpoint_;
+    RelayConnectionSockets& sockets_;
+  };
+
   // Coroutines of their own, not lambdas: GCC 12 destroys a coroutine lambda's captures twice.
   static Task<void> serveOne(std::shared_ptr<RelayEndpointState> self,
                              std::shared_ptr<RelayConnectionSockets> sockets, Fd reserve) {
+    const LiveConnection listed(*self, *sockets);
     co_await serveRelayConnection(*self, *sockets, reserve);
   }
 

@@ -75,6 +75,9 @@ class ProxyRelay {
     std::chrono::milliseconds addressLifetime{60'000};
     // Resolves a pool proxy's host and port; getaddrinfo when empty.
     std::function<std::vector<RelayAddress>(const std::string& host, std::uint16_t port)> resolve;
+    // For tests: runs on the I/O thread as each accepted connection is about to start; throwing from it stands in for
+    // a connection that cannot start (no memory for it).
+    std::function<void()> startingConnection;
   };
 
   ProxyRelay();  // serves this process's effective user

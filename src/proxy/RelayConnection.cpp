@@ -1,8 +1,11 @@
 #include "proxy/RelayConnection.h"
 
+#include <cstring>
+#include <utility>
 #include <variant>
 
 #include "core/Logger.h"
+#include "proxy/LoopbackPeer.h"
 #include "proxy/RelayRequest.h"
 
 namespace tamberlyne::proxy::relay {
@@ -14,6 +17,18 @@ void RelayConnectionSockets::close() {
 }
 
 namespace {
+
+// The client's address and ours, as the kernel's socket tables name a loopback connection; none off IPv4.
+std::optional<std::pair<sockaddr_in, sockaddr_in>> addressPair(const Socket& client) {
+  std::error_code error;
+  const auto peer = client.remote_endpoint(error);
+  const auto self = error ? decltype(peer)() : client.local_endpoint(error);
+  if (error || !peer.address().is_v4()) return std::nullopt;
+  std::pair<sockaddr_in, sockaddr_in> pair{};
+  std::memcpy(&pair.first, peer.data(), sizeof pair.first);
+  std::memcpy(&pair.second, self.data(), sizeof pair.second);
+  return pair;
+}
 
 std::string authorityOf(const AuthProxy& proxy) {
   const bool ipv6 = proxy.host.find(':') != std::string::npos;
@@ -52,10 +67,20 @@ struct ClientWatch : std::enable_shared_from_this<ClientWatch> {
         return;
       }
       if (!error && got == 0) error = asio::error::eof;
+      // The client shut its sending side. After its whole request that is no leaving while it still holds its socket:
+      // it waits for the answer, and nothing more comes to watch for.
+      if (error == asio::error::eof && stillHeld()) return;
     }
     left = true;
     std::error_code ignored;
     upstream.cancel(ignored);
+  }
+
+  // Whether the client still holds its end (the kernel lists it with an inode); when the kernel cannot say, it is
+  // taken to wait, as the answer's deadline still bounds the wait.
+  bool stillHeld() const {
+    const auto addresses = addressPair(client);
+    return addresses && loopbackPeerHeld(addresses->first, addresses->second).value_or(true);
   }
 
   void stop() {
@@ -69,6 +94,13 @@ struct ClientWatch : std::enable_shared_from_this<ClientWatch> {
   std::string& held;
   bool left = false;
   bool stopped = false;
+};
+
+// Stops a watch on every way out of the wait it serves, an exception's included: an armed watch outlives the
+// connection, and its handler would reach the sockets after they are gone.
+struct StopWatchOnExit {
+  ~StopWatchOnExit() { watch.stop(); }
+  ClientWatch& watch;
 };
 
 class Connection {
@@ -126,15 +158,9 @@ class Connection {
  private:
   // Only this program's user is served; a socket the kernel lists without an owner is nobody's.
   Task<bool> fromOwnUser() {
-    std::error_code error;
-    const auto peer = client_.remote_endpoint(error);
-    const auto self = error ? decltype(peer)() : client_.local_endpoint(error);
-    if (error || !peer.address().is_v4()) co_return false;
-    sockaddr_in peerAddress{};
-    sockaddr_in selfAddress{};
-    std::memcpy(&peerAddress, peer.data(), sizeof peerAddress);
-    std::memcpy(&selfAddress, self.data(), sizeof selfAddress);
-    const auto user = co_await host_.peerUser(peerAddress, selfAddress);
+    const auto addresses = addressPair(client_);
+    if (!addresses) co_return false;
+    const auto user = co_await host_.peerUser(addresses->first, addresses->second);
     if (user && *user == options_.allowedUser) co_return client_.is_open();
     TB_LOG_WARNING("Proxy relay refused a connection that is not from this program's user");
     co_return false;
@@ -166,9 +192,9 @@ class Connection {
     const Passed passed = co_await passBody(framing, client_, upstream_, fromClient_);
     if (passed == Passed::malformed || passed == Passed::readEnded) co_return Outcome::finished;
     auto watch = std::make_shared<ClientWatch>(client_, upstream_, fromClient_);
+    const StopWatchOnExit stop{*watch};
     watch->arm();
     const Outcome outcome = co_await relayAnswers(answering, *watch);
-    watch->stop();
     co_return outcome;
   }
 

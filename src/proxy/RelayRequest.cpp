@@ -242,6 +242,9 @@ std::string basicCredentials(const AuthProxy& upstream) {
 std::variant<RelayRequest, RelayRefusal> prepareRelayRequest(std::string_view head, const AuthProxy& upstream) {
   const auto parsed = parseRequestHead(head);
   if (!parsed) return RelayRefusal{400, "http_request_error"};
+  // A proxy that answers a TRACE itself (as Max-Forwards: 0 asks) would echo it back, our credentials in it.
+  if (equalsIgnoringCase(parsed->method, "TRACE") || equalsIgnoringCase(parsed->method, "TRACK"))
+    return RelayRefusal{405, "http_request_denied"};
   RelayRequest request;
   request.target = std::string(parsed->target);
   std::string_view requestTarget = parsed->target;

@@ -73,8 +73,9 @@ struct RelayRefusal {
 // Takes one request head (through the blank line) as a proxy client sends it: CONNECT to an authority, or a plain
 // http or ws request in absolute form with a valid host. Anything else (a request meant for a web server, an https
 // address in absolute form, a malformed line, a body whose end is ambiguous: Content-Length with
-// Transfer-Encoding, differing lengths, a coding that does not end in chunked) is refused. The target's host is
-// passed on as written: the relay resolves no name of its own.
+// Transfer-Encoding, differing lengths, a coding that does not end in chunked) is refused, and so are TRACE and
+// TRACK (405), whose echo would carry the relay's credentials. The target's host is passed on as written: the relay
+// resolves no name of its own.
 std::variant<RelayRequest, RelayRefusal> prepareRelayRequest(std::string_view head, const AuthProxy& upstream);
 
 // "Basic <base64 of username:password>"

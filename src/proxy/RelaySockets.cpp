@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 #include "proxy/RelayRequest.h"
 
@@ -130,6 +131,12 @@ Task<Reach> connectUpstream(Socket& socket, const std::vector<RelayAddress>& add
 
 namespace {
 
+void closeBoth(Socket& client, Socket& upstream) {
+  std::error_code ignored;
+  client.close(ignored);
+  upstream.close(ignored);
+}
+
 // What the two directions of a tunnel share: when either last moved (a tunnel is idle only when neither moves),
 // and the signal that the direction carried by a coroutine of its own has ended.
 struct Tunnel {
@@ -137,6 +144,7 @@ struct Tunnel {
   Clock::time_point lastMoved = Clock::now();
   asio::steady_timer ended;
   bool otherEnded = false;
+  std::exception_ptr otherFailed;
 };
 
 // One direction of a tunnel. A break ends both directions (their sockets' waits are cancelled); the end of one is
@@ -159,9 +167,7 @@ Task<void> carry(Socket& from, Socket& to, Tunnel& tunnel, std::chrono::millisec
     data.clear();
     data.shrink_to_fit();
   }
-  std::error_code ignored;
-  from.close(ignored);
-  to.close(ignored);
+  closeBoth(from, to);
 }
 
 Task<void> carryBeside(Socket& from, Socket& to, Tunnel& tunnel, std::chrono::milliseconds idle) {
@@ -176,16 +182,29 @@ Task<void> pump(Socket& client, Socket& upstream, std::chrono::milliseconds idle
   const auto executor = co_await asio::this_coro::executor;
   auto tunnel = std::make_shared<Tunnel>(executor);
   // One direction in a coroutine of its own, the other here; this one returns only after both have ended, so the
-  // sockets outlive both.
-  asio::co_spawn(executor, carryBeside(upstream, client, *tunnel, idle), [tunnel](std::exception_ptr) {
-    tunnel->otherEnded = true;
-    tunnel->ended.cancel();
-  });
-  co_await carry(client, upstream, *tunnel, idle);
+  // sockets outlive both. A direction that fails (an exception: no memory, say) ends the other as a break does, by
+  // closing the sockets, and its failure is passed on once both have ended. (Not from destructors: when the loop
+  // goes, it destroys the coroutines in no set order, and the sockets may be gone before a direction.)
+  asio::co_spawn(executor, carryBeside(upstream, client, *tunnel, idle),
+                 [tunnel, &client, &upstream](std::exception_ptr failure) {
+                   if (failure) closeBoth(client, upstream);  // this one still waits for it to end
+                   tunnel->otherFailed = failure;
+                   tunnel->otherEnded = true;
+                   tunnel->ended.cancel();
+                 });
+  std::exception_ptr failure;
+  try {
+    co_await carry(client, upstream, *tunnel, idle);
+  } catch (...) {
+    failure = std::current_exception();
+    closeBoth(client, upstream);
+  }
   while (!tunnel->otherEnded) {
     const auto waited = co_await tunnel->ended.async_wait(noThrow);
     static_cast<void>(waited);
   }
+  if (!failure) failure = tunnel->otherFailed;
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tamberlyne::proxy::relay

@@ -12,10 +12,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <thread>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScriptedProxy.h"
@@ -23,8 +26,64 @@
 #include "proxy/ProxyRelay.h"
 #include "proxy/RelayRequest.h"
 
+// Memory that runs out on one thread: while a FailingAllocations is in scope, every allocation of at least its size
+// on its thread fails. Every other allocation of the test program is malloc's.
+namespace {
+
+std::atomic<std::thread::id> failingThread{};
+std::atomic<std::size_t> failingFrom{SIZE_MAX};
+std::atomic<int> failedAllocations{0};
+
+void* allocate(std::size_t size) {
+  if (size >= failingFrom.load() && std::this_thread::get_id() == failingThread.load()) {
+    ++failedAllocations;
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void* allocateOrNull(std::size_t size) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
 namespace tamberlyne::proxy {
 namespace {
+
+class FailingAllocations {
+ public:
+  FailingAllocations(std::thread::id thread, std::size_t from) : before_(failedAllocations.load()) {
+    failingThread = thread;
+    failingFrom = from;
+  }
+  ~FailingAllocations() {
+    failingFrom = SIZE_MAX;
+    failingThread = std::thread::id();
+  }
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+  int failed() const { return failedAllocations.load() - before_; }
+
+ private:
+  int before_;
+};
 
 using testing::ScriptedProxy;
 
@@ -32,17 +91,32 @@ constexpr const char* kEstablished = "HTTP/1.1 200 Connection established\r\nPro
 
 AuthProxy poolProxy(std::uint16_t port) { return {core::Uuid::random(), "127.0.0.1", port, "user", "secret"}; }
 
-std::uint16_t unusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+// A socket listening on a free port of 127.0.0.1, for a test that plays the pool proxy itself.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, SOMAXCONN);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() { ::close(fd_); }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  int fd() const { return fd_; }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+std::uint16_t unusedPort() { return Listener().port(); }
 
 class Client {
  public:
@@ -54,9 +128,15 @@ class Client {
     ::inet_pton(AF_INET, address, &target.sin_addr);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
   }
+  // The other end: the next connection a listener takes.
+  struct AcceptedOn {
+    int listener;
+  };
+  explicit Client(AcceptedOn accepted) : fd_(::accept(accepted.listener, nullptr, nullptr)), connected_(fd_ >= 0) {}
   ~Client() { ::close(fd_); }
   bool connected() const { return connected_; }
   void send(const std::string& data) { ASSERT_EQ(::send(fd_, data.data(), data.size(), MSG_NOSIGNAL), ssize_t(data.size())); }
+  void shutDownSending() { ASSERT_EQ(::shutdown(fd_, SHUT_WR), 0); }
   // Reads until `done` holds for what came, the peer closes, or 5 s pass.
   std::string readUntil(const std::function<bool(const std::string&)>& done) {
     std::string got;
@@ -117,6 +197,71 @@ TEST(ProxyRelayTest, APlainHttpRequestIsForwardedOnceAndItsConnectionCloses) {
   ASSERT_EQ(pool.requestHeads().size(), 1u);
   EXPECT_EQ(pool.requestHeads()[0], "GET http://site.invalid/page HTTP/1.1\r\nHost: site.invalid\r\n"
                                     "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\nConnection: close\r\n\r\n");
+}
+
+// A client that shuts its sending side after its whole request has not left: it waits for the answer and gets it
+// whole. (One that closes its socket has left: see the wedged proxy below.) The test plays the pool proxy, which has
+// the whole request before the client shuts its side, and answers only after the relay has seen that.
+TEST(ProxyRelayTest, AClientThatShutsItsSendingSideAfterItsRequestGetsTheWholeAnswer) {
+  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  const std::string okToClient = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+  struct Case {
+    std::string name;
+    std::string request;
+    std::string poolAnswer;
+    std::string clientGets;
+  };
+  const Case cases[] = {
+      {"a plain request", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ok, okToClient},
+      {"a plain request with a body", "POST http://site.invalid/ HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", ok,
+       okToClient},
+      // The tunnel opens; the client's end then goes on to the proxy, and the proxy's back to the client.
+      {"a tunnel", "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", kEstablished, std::string(kTunnelEstablished)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Listener pool;
+    ProxyRelay relay;
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    Client client(endpoint->port());
+    client.send(c.request);
+    Client upstream(Client::AcceptedOn{pool.fd()});
+    const std::string body = c.request.substr(c.request.find("\r\n\r\n") + 4);
+    const std::string carried = upstream.readUntil([&](const std::string& s) {
+      const auto end = s.find("\r\n\r\n");
+      return end != std::string::npos && s.size() >= end + 4 + body.size();
+    });
+    ASSERT_EQ(carried.substr(carried.size() - body.size() - 4), "\r\n\r\n" + body);
+    client.shutDownSending();
+    // A relay that took that for leaving would close the proxy's connection now; give it the time to.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(upstream.readUntil([&](const std::string&) {
+      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+    }),
+              "");
+    EXPECT_FALSE(upstream.closedByPeer());
+    upstream.send(c.poolAnswer);
+    upstream.shutDownSending();
+    EXPECT_EQ(client.readAll(), c.clientGets);
+    EXPECT_TRUE(client.closedByPeer());
+  }
+}
+
+// A proxy that answers a TRACE itself (as Max-Forwards: 0 asks) echoes the request, credentials included: the relay
+// refuses it with its own answer, and the pool proxy sees nothing.
+TEST(ProxyRelayTest, ATraceIsRefusedAndNeverReachesThePool) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, "HTTP/1.1 200 OK\r\nContent-Type: message/http\r\n\r\n");
+  ProxyRelay relay;
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  for (const std::string request : {"TRACE http://site.invalid/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n",
+                                    "TRACK http://site.invalid/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n"}) {
+    SCOPED_TRACE(request);
+    Client client(endpoint->port());
+    client.send(request);
+    EXPECT_EQ(client.readAll(), relayAnswer(405, "http_request_denied"));
+    EXPECT_TRUE(client.closedByPeer());
+  }
+  EXPECT_EQ(pool.connectionCount(), 0);
 }
 
 TEST(ProxyRelayTest, APlainWebSocketHandshakeReachesItsSiteThroughATunnel) {
@@ -431,6 +576,75 @@ TEST(ProxyRelayTest, AWedgedProxyEndsAPlainRequestAtItsDeadlineAndALeavingClient
   Client next(patientEndpoint->port());
   next.send("GET http://site.invalid/next HTTP/1.1\r\n\r\n");
   EXPECT_EQ(waitForRequests(3), 3);
+}
+
+// The relay's I/O thread: an endpoint's check of its proxy answers there.
+std::thread::id ioThreadOf(RelayEndpoint& endpoint) {
+  std::promise<std::thread::id> thread;
+  endpoint.checkUpstream([&](bool) { thread.set_value(std::this_thread::get_id()); });
+  return thread.get_future().get();
+}
+
+// A connection that fails halfway (memory runs out for a buffer of it, or for starting it) ends, and leaves nothing
+// behind that is still in use: no watch on its client, no other direction of its tunnel, no place among its
+// endpoint's connections. The next connection is served as usual.
+TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
+  constexpr std::size_t kLarge = 16 * 1024;  // every allocation of this size or more fails; no head of these is as large
+  const std::string bytes(256 * 1024, 'x');
+  enum class Failure { largeAllocation, cannotStart };
+  struct Case {
+    std::string name;
+    Failure failure;
+    ScriptedProxy::Behaviour behaviour;
+    std::string poolAnswer;
+    std::string siteAnswer;
+    std::string request;
+    std::string throughTunnel;  // what the client sends once its tunnel is open
+  };
+  const Case cases[] = {
+      {"reading the answer while the client is watched", Failure::largeAllocation,
+       ScriptedProxy::Behaviour::answerAndClose,
+       "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(40 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n", "",
+       "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
+      {"carrying the client's bytes through a tunnel", Failure::largeAllocation,
+       ScriptedProxy::Behaviour::answerAndEcho, kEstablished, "", "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", bytes},
+      {"carrying the site's bytes through a tunnel", Failure::largeAllocation, ScriptedProxy::Behaviour::answerAndEcho,
+       kEstablished, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes,
+       "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nHost: site.invalid\r\n\r\n"},
+      {"starting", Failure::cannotStart, ScriptedProxy::Behaviour::answerAndClose,
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(c.behaviour, c.poolAnswer, c.siteAnswer);
+    std::atomic<int> startsToFail = c.failure == Failure::cannotStart ? 1 : 0;
+    ProxyRelay::Options options{::geteuid()};
+    options.maxConnections = 1;  // a place left taken keeps every later connection waiting
+    options.startingConnection = [&startsToFail] {
+      if (startsToFail.fetch_sub(1) > 0) throw std::bad_alloc();
+    };
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ASSERT_TRUE(endpoint);
+    const auto ioThread = ioThreadOf(*endpoint);
+    {
+      const FailingAllocations failing(ioThread, c.failure == Failure::largeAllocation ? kLarge : SIZE_MAX);
+      Client client(endpoint->port());
+      client.send(c.request);
+      if (!c.throughTunnel.empty()) {
+        ASSERT_EQ(client.readHead(), kTunnelEstablished);
+        client.send(c.throughTunnel);
+      }
+      client.readAll();
+      EXPECT_TRUE(client.closedByPeer());  // the connection ended, both ways
+      // It did fail where it should.
+      if (c.failure == Failure::largeAllocation) EXPECT_GT(failing.failed(), 0);
+      else EXPECT_LT(startsToFail, 1);
+    }
+    Client next(endpoint->port());
+    next.send("GET /not-for-a-proxy HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(next.readAll(), relayAnswer(400, "http_request_error"));
+  }
 }
 
 // At its cap an endpoint accepts no more: the next connection waits until one ends.

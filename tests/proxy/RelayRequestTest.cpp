@@ -152,6 +152,29 @@ TEST(RelayRequestTest, AnythingButAProxyClientsRequestIsRefused) {
   }
 }
 
+// A proxy that answers a TRACE itself echoes the request, the relay's credentials in it: the relay refuses it, in
+// whatever form it comes.
+TEST(RelayRequestTest, TraceAndTrackAreRefusedAsMethodsNotAllowed) {
+  const std::string refused[] = {
+      "TRACE http://a.test/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n",
+      "TRACE http://a.test/ HTTP/1.0\r\n\r\n",
+      "TRACK http://a.test/ HTTP/1.1\r\n\r\n",
+      "trace http://a.test/ HTTP/1.1\r\n\r\n",
+      "TRACE ws://a.test/ HTTP/1.1\r\nUpgrade: websocket\r\n\r\n",
+      "TRACE * HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n",
+  };
+  for (const auto& head : refused) {
+    SCOPED_TRACE(head);
+    const auto prepared = prepareRelayRequest(head, pool());
+    ASSERT_TRUE(std::holds_alternative<RelayRefusal>(prepared));
+    EXPECT_EQ(std::get<RelayRefusal>(prepared).status, 405);
+    EXPECT_EQ(std::get<RelayRefusal>(prepared).error, "http_request_denied");
+  }
+  EXPECT_EQ(relayAnswer(405, "http_request_denied").rfind("HTTP/1.1 405 Method Not Allowed\r\n", 0), 0u);
+  // Methods that only start alike go on.
+  EXPECT_TRUE(std::holds_alternative<RelayRequest>(prepareRelayRequest("TRACES http://a.test/ HTTP/1.1\r\n\r\n", pool())));
+}
+
 TEST(RelayRequestTest, ARequestsBodyIsFramedByItsHead) {
   struct Case {
     std::string name;
