@@ -1,6 +1,8 @@
 // What a browser session sends the relay: a request head and the bytes after it. An accepted request goes to the pool
 // proxy with exactly one Proxy-Authorization, ours, in a head that reads back as the same request; the body reader
 // takes the same bytes whether they come at once or one by one, and never more than it was given.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -13,6 +15,12 @@ namespace {
 using namespace tamberlyne::proxy;
 using tamberlyne::fuzz::hasCleanLines;
 using tamberlyne::fuzz::headerValues;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 void checkBodyReader(BodyFraming framing, std::string_view bytes) {
   BodyReader atOnce(framing);
@@ -36,11 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = end == std::string_view::npos ? std::string_view() : input.substr(end + 4);
   const AuthProxy pool{tamberlyne::core::Uuid::random(), "pool.example", 3128, "user", "secret"};
 
+  // TRACE and TRACK are refused as methods (405): a proxy answering one itself would echo our credentials back.
+  const auto method = head.substr(0, head.find(' '));
+  const bool echoMethod = equalsIgnoringCase(method, "TRACE") || equalsIgnoringCase(method, "TRACK");
   const auto prepared = prepareRelayRequest(head, pool);
   if (const auto* refusal = std::get_if<RelayRefusal>(&prepared)) {
-    FUZZ_CHECK(refusal->status == 400);
+    FUZZ_CHECK(refusal->status == 400 || (refusal->status == 405 && echoMethod));
     return 0;
   }
+  FUZZ_CHECK(!echoMethod);
   const auto& request = std::get<RelayRequest>(prepared);
   const auto credentials = headerValues(request.upstreamHead, "Proxy-Authorization");
   FUZZ_CHECK(credentials.size() == 1 && credentials.front() == basicCredentials(pool));
