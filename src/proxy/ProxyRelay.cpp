@@ -79,7 +79,7 @@ constexpr auto kShortageBackOff = std::chrono::milliseconds(100);
 }  // namespace
 
 struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayEndpointState> {
-  RelayEndpointState(AuthProxy upstreamProxy, const ProxyRelay::Options& relayOptions, RelayCore& relayCore,
+  RelayEndpointState(AuthProxy upstreamProxy, const RelayOptions& relayOptions, RelayCore& relayCore,
                      std::uint16_t listenPort, std::shared_ptr<std::atomic<std::size_t>> refusedCount)
       : upstream_(std::move(upstreamProxy)),
         options_(relayOptions),
@@ -90,7 +90,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
         helpers(relayCore.helpers) {}
 
   const AuthProxy& upstream() const override { return upstream_; }
-  const ProxyRelay::Options& options() const override { return options_; }
+  const RelayOptions& options() const override { return options_; }
 
   Task<std::optional<uid_t>> peerUser(sockaddr_in peer, sockaddr_in self) override {
     const auto user = co_await offload(helpers, [peer, self] { return loopbackPeerUid(peer, self); });
@@ -240,7 +240,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   }
 
   const AuthProxy upstream_;
-  const ProxyRelay::Options options_;
+  const RelayOptions options_;
   const std::uint16_t port;
   const std::shared_ptr<std::atomic<std::size_t>> refused;
 

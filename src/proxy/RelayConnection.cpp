@@ -295,7 +295,7 @@ class Connection {
   }
 
   RelayHost& host_;
-  const ProxyRelay::Options& options_;
+  const RelayOptions& options_;
   Socket& client_;
   Socket& upstream_;
   Fd reserve_;
