@@ -56,6 +56,7 @@ struct RelayCore {
 
   asio::io_context io{1};
   asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+  LoopbackPeerOwners owners;     // on the helper thread only
   asio::thread_pool helpers{1};  // destroyed before `io`: what waits on it holds sockets of `io`
   std::thread thread;
 };
@@ -87,15 +88,30 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
         refused(std::move(refusedCount)),
         core(&relayCore),
         io(relayCore.io),
+        owners(relayCore.owners),
         helpers(relayCore.helpers) {}
 
   const AuthProxy& upstream() const override { return upstream_; }
   const RelayOptions& options() const override { return options_; }
 
-  Task<std::optional<uid_t>> peerUser(sockaddr_in peer, sockaddr_in self) override {
-    const auto user = co_await offload(helpers, [peer, self] { return loopbackPeerUid(peer, self); });
-    if (!user || *user != options_.allowedUser) ++*refused;
-    co_return user;
+  // An owner that could not be looked up for want of a descriptor is looked up again once some may be free, until
+  // a head would have been due: a shortage makes a connection wait, and never makes it another user's.
+  Task<PeerOwner> peerOwner(sockaddr_in peer, sockaddr_in self) override {
+    const auto deadline = Clock::now() + options_.headTimeout;
+    asio::steady_timer backOff(io);
+    PeerOwner owner;
+    for (;;) {
+      // The job captures only what is trivially destructible: GCC 12 may destroy a temporary in a co_await
+      // expression twice.
+      owner = co_await offload(helpers, [finder = &owners, peer, self] { return finder->ownerOf(peer, self); });
+      if (owner.kind != PeerOwner::Kind::unchecked || stopping || Clock::now() + kShortageBackOff >= deadline) break;
+      backOff.expires_after(kShortageBackOff);
+      co_await backOff.async_wait(noThrow);
+    }
+    if (owner.kind == PeerOwner::Kind::nobody ||
+        (owner.kind == PeerOwner::Kind::user && owner.uid != options_.allowedUser))
+      ++*refused;
+    co_return owner;
   }
 
   Task<std::vector<RelayAddress>> upstreamAddresses() override {
@@ -251,6 +267,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   // On the I/O thread only. `io` outlives every coroutine of the endpoint, while `core` is cleared by a close
   // from another thread before the loop has stopped the listener.
   asio::io_context& io;
+  LoopbackPeerOwners& owners;  // on the helper thread only
   asio::thread_pool& helpers;
   bool stopping = false;
   asio::ip::tcp::acceptor* acceptor = nullptr;

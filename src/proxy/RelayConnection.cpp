@@ -134,9 +134,12 @@ class Connection {
     sockaddr_in selfAddress{};
     std::memcpy(&peerAddress, peer.data(), sizeof peerAddress);
     std::memcpy(&selfAddress, self.data(), sizeof selfAddress);
-    const auto user = co_await host_.peerUser(peerAddress, selfAddress);
-    if (user && *user == options_.allowedUser) co_return client_.is_open();
-    TB_LOG_WARNING("Proxy relay refused a connection that is not from this program's user");
+    const auto owner = co_await host_.peerOwner(peerAddress, selfAddress);
+    if (owner.kind == PeerOwner::Kind::user && owner.uid == options_.allowedUser) co_return client_.is_open();
+    if (owner.kind != PeerOwner::Kind::unchecked)
+      TB_LOG_WARNING("Proxy relay refused a connection that is not from this program's user");
+    else if (client_.is_open())
+      TB_LOG_WARNING("Proxy relay closed a connection whose user it could not check in time (out of descriptors)");
     co_return false;
   }
 
