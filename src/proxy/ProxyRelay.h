@@ -50,10 +50,11 @@ bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::millise
 // plain http, one per connection). It takes only what a proxy client sends, passes the target on as written and
 // resolves no name but its pool proxy's own, and serves only connections from this program's own user.
 //
-// One I/O thread serves every endpoint and connection, each connection a coroutine; a helper thread does what
-// blocks (the peer's owner, name lookups). Every wait has a deadline, an endpoint serves at most `maxConnections`
-// at once (the others wait to be accepted), and a shortage of descriptors makes it wait, not fail. Nothing runs on
-// the caller's thread but opening and closing. Destroying the relay closes every endpoint still open (quit).
+// One I/O thread serves every endpoint and connection, each connection a coroutine; a helper thread looks up the
+// peer's owner, and each pool proxy's name lookup runs on a thread of its own, shared by the connections that need
+// that host. Every wait has a deadline, an endpoint serves at most `maxConnections` at once (the others wait to be
+// accepted), and a shortage of descriptors makes it wait, not fail. Nothing runs on the caller's thread but opening
+// and closing. Destroying the relay closes every endpoint still open (quit) at once, whatever lookups still run.
 class ProxyRelay {
  public:
   using Options = RelayOptions;

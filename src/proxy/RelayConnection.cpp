@@ -144,9 +144,10 @@ class Connection {
   }
 
   Task<bool> reachUpstream() {
-    const auto addresses = co_await host_.upstreamAddresses();
+    const auto deadline = Clock::now() + options_.connectTimeout;  // the name lookup's wait included
+    const auto addresses = co_await host_.upstreamAddresses(deadline);
     if (!client_.is_open()) co_return false;  // the endpoint closed meanwhile
-    const Reach reach = co_await connectUpstream(upstream_, addresses, reserve_, Clock::now() + options_.connectTimeout);
+    const Reach reach = co_await connectUpstream(upstream_, addresses, reserve_, deadline);
     switch (reach) {
       case Reach::connected:
         co_return true;
@@ -271,7 +272,7 @@ class Connection {
     std::vector<RelayAddress> addresses;
     bool answers = false;
     if (answering == Answering::site && request_.kind == RelayRequest::Kind::forward) {
-      addresses = co_await host_.upstreamAddresses();
+      addresses = co_await host_.upstreamAddresses(Clock::now() + options_.probeTimeout);
       answers = co_await probeUpstream(upstream_, addresses, host_.upstream(), options_.probeTimeout);
     }
     if (answers) co_return;

@@ -32,8 +32,9 @@ class RelayHost {
   virtual const RelayOptions& options() const = 0;
   // The owner of the client's end, looked up off the I/O thread.
   virtual Task<PeerOwner> peerOwner(sockaddr_in peer, sockaddr_in self) = 0;
-  // The pool proxy's addresses, resolved off the I/O thread when they are older than the relay allows.
-  virtual Task<std::vector<RelayAddress>> upstreamAddresses() = 0;
+  // The pool proxy's addresses, resolved off the I/O thread when they are older than the relay allows; none when
+  // its host cannot be resolved before `deadline`.
+  virtual Task<std::vector<RelayAddress>> upstreamAddresses(Clock::time_point deadline) = 0;
   virtual void forgetUpstreamAddresses() = 0;
 };
 

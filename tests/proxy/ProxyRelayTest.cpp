@@ -16,10 +16,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -829,8 +832,19 @@ TEST(ProxyRelayTest, AConnectionFromAnotherUserIsRefused) {
   EXPECT_EQ(pool.connectionCount(), 1);
 }
 
-// A pool proxy's host is resolved once for many connections, again when its addresses are older than allowed,
-// and again at once when none of them could be reached.
+// What a lookup gives for a pool proxy on this machine.
+RelayAddress loopbackAddress(std::uint16_t port) {
+  RelayAddress address;
+  auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
+  ipv4->sin_family = AF_INET;
+  ipv4->sin_port = htons(port);
+  ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.length = sizeof(sockaddr_in);
+  return address;
+}
+
+// A pool proxy's host is resolved once for many connections (whichever identity's endpoint they came to), again
+// when its addresses are older than allowed, and again at once when none of them could be reached.
 TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhenUnreachable) {
   ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
   std::atomic<int> lookups = 0;
@@ -839,13 +853,7 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
     EXPECT_EQ(host, "127.0.0.1");
     EXPECT_EQ(port, pool.port());
     ++lookups;
-    RelayAddress address;
-    auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
-    ipv4->sin_family = AF_INET;
-    ipv4->sin_port = htons(resolvesTo);
-    ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.length = sizeof(sockaddr_in);
-    return std::vector<RelayAddress>{address};
+    return std::vector<RelayAddress>{loopbackAddress(resolvesTo)};
   };
   const auto tunnel = [](RelayEndpoint& endpoint) {
     Client client(endpoint.port());
@@ -860,10 +868,14 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
     auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
     EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
     EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
+    auto sameHost = relay.openEndpoint(poolProxy(pool.port()));
+    EXPECT_EQ(tunnel(*sameHost), kTunnelEstablished);
     EXPECT_EQ(lookups, 1);
-
+  }
+  {
     resolvesTo = unusedPort();  // the next lookup gives an address where nothing listens
-    endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
     EXPECT_NE(tunnel(*endpoint).find("502"), std::string::npos);
     resolvesTo = pool.port();
     EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);  // resolved again, not the dead address kept
@@ -877,6 +889,199 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
   EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
   EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
   EXPECT_EQ(lookups, 2);
+}
+
+// Name lookups the test holds in its hand: a lookup of the slow host blocks until released, one of the failing host
+// finds nothing, and any other finds 127.0.0.1 with the port asked for. What the lookups share lives apart from the
+// test's frame, since a lookup may still run after the relay has gone; the destructor releases the held lookups
+// and waits until every copy of the lookup function is gone, so no lookup outlives the test.
+class HeldLookups {
+ public:
+  explicit HeldLookups(std::string slowHost, std::string failingHost = "")
+      : state_(std::make_shared<State>()) {
+    state_->slowHost = std::move(slowHost);
+    state_->failingHost = std::move(failingHost);
+  }
+  ~HeldLookups() {
+    release();
+    const std::weak_ptr<State> state = state_;
+    state_.reset();
+    for (int i = 0; i < 1000 && !state.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(state.expired()) << "a lookup still runs after its relay has gone";
+  }
+  HeldLookups(const HeldLookups&) = delete;
+  HeldLookups& operator=(const HeldLookups&) = delete;
+
+  // A relay's options that look names up here.
+  ProxyRelay::Options relayOptions() const {
+    ProxyRelay::Options options{::geteuid()};
+    options.resolve = [state = state_](const std::string& host, std::uint16_t port) {
+      std::unique_lock lock(state->mutex);
+      ++state->lookups[host];
+      if (host == state->failingHost) return std::vector<RelayAddress>();
+      if (host == state->slowHost) {
+        ++state->held;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->released; });
+        --state->held;
+      }
+      return std::vector<RelayAddress>{loopbackAddress(port)};
+    };
+    return options;
+  }
+  void release() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+  // Lookups of the slow host blocked now.
+  int held() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->held;
+  }
+  bool waitUntilHeld(int count) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::seconds(5), [&] { return state_->held >= count; });
+  }
+  int lookupsOf(const std::string& host) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->lookups[host];
+  }
+
+ private:
+  struct State {
+    std::string slowHost;
+    std::string failingHost;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int held = 0;
+    std::map<std::string, int> lookups;
+  };
+  std::shared_ptr<State> state_;
+};
+
+AuthProxy namedPoolProxy(const std::string& host, std::uint16_t port) {
+  return {core::Uuid::random(), host, port, "user", "secret"};
+}
+
+constexpr const char* kPlainRequest = "GET http://site.invalid/ HTTP/1.1\r\n\r\n";
+constexpr const char* kPlainAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+constexpr const char* kPlainAnswerToClient = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+
+// One pool proxy whose name lookup hangs holds up only the connections to that proxy: another endpoint's
+// connections, the check of their owner included, are answered meanwhile, and the held one once its lookup ends.
+TEST(ProxyRelayTest, ASlowLookupDelaysOnlyTheConnectionsToItsHost) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kPlainAnswer);
+  HeldLookups lookups("slow.invalid");
+  auto options = lookups.relayOptions();
+  ProxyRelay relay(options);
+  auto slow = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+  auto quick = relay.openEndpoint(namedPoolProxy("quick.invalid", pool.port()));
+  Client held(slow->port());
+  held.send(kPlainRequest);
+  ASSERT_TRUE(lookups.waitUntilHeld(1));
+  for (int i = 0; i < 3; ++i) {
+    Client client(quick->port());
+    const auto start = std::chrono::steady_clock::now();
+    client.send(kPlainRequest);
+    EXPECT_EQ(client.readUntil([](const std::string& got) { return got.find("\r\n\r\nok") != std::string::npos; }),
+              kPlainAnswerToClient);
+    // The bound the relay is held to: a few milliseconds' work here, however long another host's lookup takes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(lookups.held(), 1);  // all along
+  lookups.release();
+  EXPECT_EQ(held.readAll(), kPlainAnswerToClient);
+}
+
+// Connections to one host that come while its lookup runs wait for that lookup, whichever identity's endpoint
+// they came to: one lookup in all.
+TEST(ProxyRelayTest, ConnectionsToOneHostShareTheLookupInFlight) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kPlainAnswer);
+  HeldLookups lookups("slow.invalid");
+  auto options = lookups.relayOptions();
+  ProxyRelay relay(options);
+  auto first = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+  auto second = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 6; ++i) {
+    clients.push_back(std::make_unique<Client>((i % 2 == 0 ? first : second)->port()));
+    clients.back()->send(kPlainRequest);
+  }
+  ASSERT_TRUE(lookups.waitUntilHeld(1));
+  lookups.release();
+  for (const auto& client : clients) EXPECT_EQ(client->readAll(), kPlainAnswerToClient);
+  EXPECT_EQ(lookups.lookupsOf("slow.invalid"), 1);
+}
+
+// A host whose lookup found nothing is not looked up again for a while: the connections a page opens at once fail
+// at once instead of each waiting out the resolver. Its lifetime is what keeps it.
+TEST(ProxyRelayTest, ALookupThatFoundNothingIsRememberedForItsLifetime) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds lifetime;
+    int lookups;
+  };
+  const Case cases[] = {
+      {"remembered", std::chrono::milliseconds(5'000), 1},
+      {"forgotten at once", std::chrono::milliseconds(0), 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldLookups lookups("", "gone.invalid");
+    auto options = lookups.relayOptions();
+    options.failedLookupLifetime = c.lifetime;
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(namedPoolProxy("gone.invalid", unusedPort()));
+    for (int i = 0; i < 4; ++i) {
+      Client client(endpoint->port());
+      client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+      EXPECT_EQ(client.readAll(), relayAnswer(502, "connection_refused"));
+    }
+    EXPECT_EQ(lookups.lookupsOf("gone.invalid"), c.lookups);
+  }
+}
+
+// The connect deadline counts from the request and covers the lookup: a connection whose lookup hangs gets the
+// relay's answer at the deadline while the lookup goes on.
+TEST(ProxyRelayTest, TheConnectDeadlineEndsAConnectionWaitingForItsLookup) {
+  HeldLookups lookups("slow.invalid");
+  auto options = lookups.relayOptions();
+  options.connectTimeout = std::chrono::milliseconds(200);
+  ProxyRelay relay(options);
+  auto endpoint = relay.openEndpoint(namedPoolProxy("slow.invalid", unusedPort()));
+  Client client(endpoint->port());
+  client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(client.readAll(), relayAnswer(502, "connection_refused"));
+  EXPECT_EQ(lookups.held(), 1);
+  lookups.release();
+}
+
+// Quitting while a lookup hangs: the relay goes at once, and the lookup, which nothing can cancel, ends later on its
+// own without touching what has gone (the lookups' destructor waits for that).
+TEST(ProxyRelayTest, DestroyingTheRelayDoesNotWaitForALookup) {
+  HeldLookups lookups("slow.invalid");
+  auto options = lookups.relayOptions();
+  auto relay = std::make_unique<ProxyRelay>(options);
+  auto endpoint = relay->openEndpoint(namedPoolProxy("slow.invalid", unusedPort()));
+  Client client(endpoint->port());
+  client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(lookups.waitUntilHeld(1));
+  // A relay that waited for its lookup would wait for ever: this releases it after a while, so that the test ends.
+  std::promise<void> destroyed;
+  std::thread watchdog([&lookups, gone = destroyed.get_future()] {
+    if (gone.wait_for(std::chrono::seconds(3)) != std::future_status::ready) lookups.release();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  relay.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  destroyed.set_value();
+  watchdog.join();
+  EXPECT_EQ(lookups.held(), 1);  // gone while the lookup still hung
+  EXPECT_LT(took, std::chrono::milliseconds(100));  // quitting is not held up by it
+  EXPECT_FALSE(endpoint->isOpen());
+  endpoint.reset();
 }
 
 // The owner of a loopback client, whether it connected from an IPv4 socket or an IPv6 one to ::ffff:127.0.0.1.
