@@ -1,6 +1,7 @@
 #include "proxy/LoopbackPeer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -15,19 +16,43 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <new>
+#include <optional>
 #include <variant>
 #include <vector>
 
 namespace tamberlyne::proxy {
 namespace {
 
-std::string readAll(const char* path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+bool isShortage(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS; }
+
+// The text of a /proc table; none when it cannot be read, and then `shortage` is set when that was for want of a
+// descriptor or memory.
+std::optional<std::string> readTable(const char* path, bool& shortage) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    shortage = shortage || isShortage(errno);
+    return std::nullopt;
+  }
+  std::optional<std::string> text(std::in_place);
+  char buffer[16384];
+  try {
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got > 0) text->append(buffer, static_cast<std::size_t>(got));
+      else if (got == 0) break;
+      else if (errno != EINTR) {
+        shortage = shortage || isShortage(errno);
+        text.reset();
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    shortage = true;
+    text.reset();
+  }
+  ::close(fd);
+  return text;
 }
 
 std::vector<std::string_view> fields(std::string_view line) {
@@ -59,12 +84,20 @@ using DiagFound = std::variant<Listed, NotListed, Unavailable>;
 // Asks the kernel's socket-diagnostics interface for the one TCP socket whose local address is `local` and remote
 // address is `remote`. A lookup by address, where the /proc tables are a walk through every socket of the machine
 // (milliseconds per connection on a busy one).
-DiagFound diagFind(int family, const std::uint32_t (&local)[4], std::uint16_t localPort,
-                   const std::uint32_t (&remote)[4], std::uint16_t remotePort) {
+int openDiagnostics() {
   const int query = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-  if (query < 0) return Unavailable{};
+  if (query < 0) return -1;
   const timeval bound{1, 0};  // the kernel answers at once; never hang an accept on it
   ::setsockopt(query, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+  return query;
+}
+
+// Asks through `query`, opening it when it is not open (-1); a socket that failed to carry the question or its answer
+// is closed, so that an answer late for one question is never read as the next one's.
+DiagFound diagFind(int& query, int family, const std::uint32_t (&local)[4], std::uint16_t localPort,
+                   const std::uint32_t (&remote)[4], std::uint16_t remotePort) {
+  if (query < 0) query = openDiagnostics();
+  if (query < 0) return Unavailable{};
 
   struct {
     nlmsghdr header;
@@ -86,12 +119,14 @@ DiagFound diagFind(int family, const std::uint32_t (&local)[4], std::uint16_t lo
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
   DiagFound answer = Unavailable{};
+  bool carried = false;
   if (::sendto(query, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
       static_cast<ssize_t>(sizeof message)) {
     alignas(nlmsghdr) char buffer[8192];
     const ssize_t got = ::recv(query, buffer, sizeof buffer, 0);
     const auto* reply = reinterpret_cast<const nlmsghdr*>(buffer);
     if (got > 0 && NLMSG_OK(reply, static_cast<unsigned>(got))) {
+      carried = true;
       if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY && reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(reply));
         answer = Listed{found->idiag_state, found->idiag_inode, static_cast<uid_t>(found->idiag_uid)};
@@ -101,23 +136,26 @@ DiagFound diagFind(int family, const std::uint32_t (&local)[4], std::uint16_t lo
       }
     }
   }
-  ::close(query);
+  if (!carried) {
+    ::close(query);
+    query = -1;
+  }
   return answer;
 }
 
 // The client's own socket of a loopback connection: its local address is our peer, its remote address is us; an
 // IPv4 one, or an IPv6 one speaking to an IPv4 address.
-DiagFound diagFindClient(const sockaddr_in& peer, const sockaddr_in& self) {
+DiagFound diagFindClient(int& query, const sockaddr_in& peer, const sockaddr_in& self) {
   const std::uint16_t peerPort = ntohs(peer.sin_port);
   const std::uint16_t selfPort = ntohs(self.sin_port);
   const std::uint32_t peerAddress[4] = {peer.sin_addr.s_addr};
   const std::uint32_t selfAddress[4] = {self.sin_addr.s_addr};
-  const DiagFound v4 = diagFind(AF_INET, peerAddress, peerPort, selfAddress, selfPort);
+  const DiagFound v4 = diagFind(query, AF_INET, peerAddress, peerPort, selfAddress, selfPort);
   if (std::holds_alternative<Listed>(v4)) return v4;
   const std::uint32_t mappedMarker = htonl(0x0000ffff);
   const std::uint32_t mappedPeer[4] = {0, 0, mappedMarker, peer.sin_addr.s_addr};
   const std::uint32_t mappedSelf[4] = {0, 0, mappedMarker, self.sin_addr.s_addr};
-  const DiagFound v6 = diagFind(AF_INET6, mappedPeer, peerPort, mappedSelf, selfPort);
+  const DiagFound v6 = diagFind(query, AF_INET6, mappedPeer, peerPort, mappedSelf, selfPort);
   if (std::holds_alternative<Listed>(v6)) return v6;
   if (std::holds_alternative<NotListed>(v4) && std::holds_alternative<NotListed>(v6)) return NotListed{};
   return Unavailable{};
@@ -162,40 +200,54 @@ std::optional<uid_t> socketOwnerIn(std::string_view table, std::string_view loca
   return std::nullopt;
 }
 
-std::optional<uid_t> loopbackPeerUid(int connectedSocket) {
+LoopbackPeerOwners::LoopbackPeerOwners() : diagnostics_(openDiagnostics()) {}
+
+LoopbackPeerOwners::~LoopbackPeerOwners() {
+  if (diagnostics_ >= 0) ::close(diagnostics_);
+}
+
+PeerOwner LoopbackPeerOwners::ownerOf(int connectedSocket) {
   sockaddr_in peer{};
   sockaddr_in self{};
   socklen_t peerLength = sizeof peer;
   socklen_t selfLength = sizeof self;
   if (::getpeername(connectedSocket, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
       ::getsockname(connectedSocket, reinterpret_cast<sockaddr*>(&self), &selfLength) != 0)
-    return std::nullopt;
-  return loopbackPeerUid(peer, self);
+    return {};
+  return ownerOf(peer, self);
 }
 
-std::optional<uid_t> loopbackPeerUid(const sockaddr_in& peer, const sockaddr_in& self) {
-  if (!isLoopbackPair(peer, self)) return std::nullopt;
-  const DiagFound found = diagFindClient(peer, self);
+PeerOwner LoopbackPeerOwners::ownerOf(const sockaddr_in& peer, const sockaddr_in& self) {
+  if (!isLoopbackPair(peer, self)) return {};
+  const DiagFound found = diagFindClient(diagnostics_, peer, self);
   if (const auto* listed = std::get_if<Listed>(&found)) {
     // A socket that is closing or closed (FIN_WAIT, TIME_WAIT, orphaned: no inode) has no owner any more, and the
     // kernel lists it as root's: its user is unknown.
-    if (listed->state != TCP_ESTABLISHED || listed->inode == 0) return std::nullopt;
-    return listed->uid;
+    if (listed->state != TCP_ESTABLISHED || listed->inode == 0) return {};
+    return {PeerOwner::Kind::user, listed->uid};
   }
-  if (std::holds_alternative<NotListed>(found)) return std::nullopt;
+  if (std::holds_alternative<NotListed>(found)) return {};
   const std::uint16_t peerPort = ntohs(peer.sin_port);
   const std::uint16_t selfPort = ntohs(self.sin_port);
-  // Without socket diagnostics (a kernel built without them), the tables. The client's own row: its local address is our peer, its remote address is us.
-  if (auto uid = socketOwnerIn(readAll("/proc/net/tcp"), procNetTcpKey(peer.sin_addr.s_addr, peerPort),
-                               procNetTcpKey(self.sin_addr.s_addr, selfPort)))
-    return uid;
-  return socketOwnerIn(readAll("/proc/net/tcp6"), procNetTcp6MappedKey(peer.sin_addr.s_addr, peerPort),
-                       procNetTcp6MappedKey(self.sin_addr.s_addr, selfPort));
+  // Without socket diagnostics (a kernel built without them, or no descriptor to ask with), the tables.
+  bool shortage = false;
+  if (const auto table = readTable("/proc/net/tcp", shortage))
+    if (const auto uid = socketOwnerIn(*table, procNetTcpKey(peer.sin_addr.s_addr, peerPort),
+                                       procNetTcpKey(self.sin_addr.s_addr, selfPort)))
+      return {PeerOwner::Kind::user, *uid};
+  if (const auto table = readTable("/proc/net/tcp6", shortage))
+    if (const auto uid = socketOwnerIn(*table, procNetTcp6MappedKey(peer.sin_addr.s_addr, peerPort),
+                                       procNetTcp6MappedKey(self.sin_addr.s_addr, selfPort)))
+      return {PeerOwner::Kind::user, *uid};
+  // A table that could not be read may have listed it: that is no answer.
+  return shortage ? PeerOwner{PeerOwner::Kind::unchecked} : PeerOwner{};
 }
 
 std::optional<bool> loopbackPeerHeld(const sockaddr_in& peer, const sockaddr_in& self) {
   if (!isLoopbackPair(peer, self)) return std::nullopt;
-  const DiagFound found = diagFindClient(peer, self);
+  int query = -1;
+  const DiagFound found = diagFindClient(query, peer, self);
+  if (query >= 0) ::close(query);
   if (const auto* listed = std::get_if<Listed>(&found)) return listed->inode != 0;
   if (std::holds_alternative<NotListed>(found)) return false;
   return std::nullopt;

@@ -12,15 +12,17 @@
 #include "core/Logger.h"
 #include "proxy/LoopbackPeer.h"
 #include "proxy/RelayConnection.h"
+#include "proxy/RelayResolver.h"
 #include "proxy/RelaySockets.h"
 
 namespace tamberlyne::proxy {
 
 using namespace relay;
 
-// The relay's I/O thread and its helper for what blocks. Endpoints live on it until the relay closes them.
+// The relay's I/O thread, its helper thread for owner checks, and its name lookups. Endpoints live on it until the
+// relay closes them.
 struct RelayCore {
-  RelayCore() {
+  explicit RelayCore(const RelayOptions& options) : resolver(io, options) {
     thread = std::thread([this] {
       for (;;) {
         try {
@@ -36,8 +38,8 @@ struct RelayCore {
     work.reset();
     io.stop();
     if (thread.joinable()) thread.join();
-    helpers.stop();
-    helpers.join();
+    ownerChecks.stop();
+    ownerChecks.join();
   }
 
   // Runs `job` on the I/O thread and returns once it has run.
@@ -56,7 +58,11 @@ struct RelayCore {
 
   asio::io_context io{1};
   asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
-  asio::thread_pool helpers{1};  // destroyed before `io`: what waits on it holds sockets of `io`
+  // Owner checks on a thread of their own: short (the kernel answers at once), so that quitting may wait for one,
+  // and never behind a name lookup. `owners` is used on that thread only.
+  LoopbackPeerOwners owners;
+  asio::thread_pool ownerChecks{1};  // destroyed before `io`: what waits on it holds sockets of `io`
+  RelayResolver resolver;           // on the I/O thread; destroyed before `io`, which its lookups deliver to
   std::thread thread;
 };
 
@@ -79,7 +85,7 @@ constexpr auto kShortageBackOff = std::chrono::milliseconds(100);
 }  // namespace
 
 struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayEndpointState> {
-  RelayEndpointState(AuthProxy upstreamProxy, const ProxyRelay::Options& relayOptions, RelayCore& relayCore,
+  RelayEndpointState(AuthProxy upstreamProxy, const RelayOptions& relayOptions, RelayCore& relayCore,
                      std::uint16_t listenPort, std::shared_ptr<std::atomic<std::size_t>> refusedCount)
       : upstream_(std::move(upstreamProxy)),
         options_(relayOptions),
@@ -87,31 +93,44 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
         refused(std::move(refusedCount)),
         core(&relayCore),
         io(relayCore.io),
-        helpers(relayCore.helpers) {}
+        owners(relayCore.owners),
+        ownerChecks(relayCore.ownerChecks),
+        resolver(relayCore.resolver) {}
 
   const AuthProxy& upstream() const override { return upstream_; }
-  const ProxyRelay::Options& options() const override { return options_; }
+  const RelayOptions& options() const override { return options_; }
 
-  Task<std::optional<uid_t>> peerUser(sockaddr_in peer, sockaddr_in self) override {
-    const auto user = co_await offload(helpers, [peer, self] { return loopbackPeerUid(peer, self); });
-    if (!user || *user != options_.allowedUser) ++*refused;
-    co_return user;
+  // An owner that could not be looked up for want of a descriptor is looked up again once some may be free, until
+  // a head would have been due: a shortage makes a connection wait, and never makes it another user's.
+  Task<PeerOwner> peerOwner(sockaddr_in peer, sockaddr_in self) override {
+    const auto deadline = Clock::now() + options_.headTimeout;
+    asio::steady_timer backOff(io);
+    PeerOwner owner;
+    for (;;) {
+      // The job captures only what is trivially destructible: GCC 12 may destroy a temporary in a co_await
+      // expression twice.
+      owner = co_await offload(ownerChecks, [finder = &owners, peer, self] { return finder->ownerOf(peer, self); });
+      if (owner.kind != PeerOwner::Kind::unchecked || stopping || Clock::now() + kShortageBackOff >= deadline) break;
+      backOff.expires_after(kShortageBackOff);
+      co_await backOff.async_wait(noThrow);
+    }
+    if (owner.kind == PeerOwner::Kind::nobody ||
+        (owner.kind == PeerOwner::Kind::user && owner.uid != options_.allowedUser))
+      ++*refused;
+    co_return owner;
   }
 
-  Task<std::vector<RelayAddress>> upstreamAddresses() override {
-    if (!addresses.empty() && Clock::now() - resolvedAt < options_.addressLifetime) co_return addresses;
-    // The job captures only `this` (its fields read are constant): GCC 12 may destroy a temporary in a co_await
-    // expression twice, which only a trivially destructible one survives.
-    auto fresh = co_await offload(helpers, [this] {
-      return options_.resolve ? options_.resolve(upstream_.host, upstream_.port)
-                              : resolveUpstream(upstream_.host, upstream_.port);
-    });
-    addresses = fresh;
-    resolvedAt = Clock::now();
-    co_return fresh;
+  // Closing the endpoint ends the wait for a lookup too.
+  Task<std::vector<RelayAddress>> upstreamAddresses(Clock::time_point deadline) override {
+    asio::steady_timer wait(io, deadline);
+    if (stopping) co_return std::vector<RelayAddress>();
+    lookupWaits.insert(&wait);
+    auto found = co_await resolver.addresses(upstream_.host, upstream_.port, wait);
+    lookupWaits.erase(&wait);
+    co_return found;
   }
 
-  void forgetUpstreamAddresses() override { addresses.clear(); }
+  void forgetUpstreamAddresses() override { resolver.forget(upstream_.host, upstream_.port); }
 
   bool isOpen() const {
     std::lock_guard lock(mutex);
@@ -134,6 +153,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       if (acceptor) acceptor->close(ignored);
       for (auto* sockets : live) sockets->close();
       for (auto* socket : checks) socket->close(ignored);
+      for (auto* wait : lookupWaits) wait->cancel();
       wake();
     });
   }
@@ -237,7 +257,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   static Task<void> check(std::shared_ptr<RelayEndpointState> self, std::function<void(bool)> done) {
     Socket probe(co_await asio::this_coro::executor);
     self->checks.insert(&probe);
-    const auto addresses = co_await self->upstreamAddresses();
+    const auto addresses = co_await self->upstreamAddresses(Clock::now() + self->options_.probeTimeout);
     bool answers = false;
     if (!self->stopping) answers = co_await probeUpstream(probe, addresses, self->upstream_, self->options_.probeTimeout);
     self->checks.erase(&probe);
@@ -259,7 +279,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   }
 
   const AuthProxy upstream_;
-  const ProxyRelay::Options options_;
+  const RelayOptions options_;
   const std::uint16_t port;
   const std::shared_ptr<std::atomic<std::size_t>> refused;
 
@@ -270,14 +290,15 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   // On the I/O thread only. `io` outlives every coroutine of the endpoint, while `core` is cleared by a close
   // from another thread before the loop has stopped the listener.
   asio::io_context& io;
-  asio::thread_pool& helpers;
+  LoopbackPeerOwners& owners;  // on `ownerChecks`' thread only
+  asio::thread_pool& ownerChecks;
+  RelayResolver& resolver;
   bool stopping = false;
   asio::ip::tcp::acceptor* acceptor = nullptr;
   std::unordered_set<RelayConnectionSockets*> live;
   std::unordered_set<Socket*> checks;
+  std::unordered_set<asio::steady_timer*> lookupWaits;
   asio::steady_timer* waker = nullptr;
-  std::vector<RelayAddress> addresses;
-  Clock::time_point resolvedAt;
 };
 
 RelayEndpoint::RelayEndpoint(std::shared_ptr<RelayEndpointState> state) : state_(std::move(state)) {}
@@ -325,7 +346,8 @@ ProxyRelay::~ProxyRelay() {
     endpoints_.clear();
   }
   for (const auto& state : open) state->close();
-  // The connections end on their closed sockets; what still waits (a lookup, say) is dropped with the loop.
+  // The connections end on their closed sockets; what still waits is dropped with the loop, and a name lookup still
+  // running finishes on its own and delivers nowhere.
   core_.reset();
 }
 
@@ -336,7 +358,7 @@ std::unique_ptr<RelayEndpoint> ProxyRelay::openEndpoint(const AuthProxy& upstrea
     return nullptr;
   };
   try {
-    if (!core_) core_ = std::make_unique<RelayCore>();
+    if (!core_) core_ = std::make_unique<RelayCore>(options_);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return failed("relay socket", std::error_code(errno, std::generic_category()));
     auto listener = std::make_unique<asio::ip::tcp::acceptor>(core_->io);

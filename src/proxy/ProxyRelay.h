@@ -12,17 +12,12 @@
 #include <vector>
 
 #include "proxy/AuthProxy.h"
+#include "proxy/RelayOptions.h"
 
 namespace tamberlyne::proxy {
 
 struct RelayEndpointState;
 struct RelayCore;
-
-// One address a pool proxy's host resolved to.
-struct RelayAddress {
-  sockaddr_storage address{};
-  socklen_t length = 0;
-};
 
 // One loopback endpoint of the relay, for one browsing identity and its pool proxy. It listens on 127.0.0.1 from
 // construction to destruction; destruction closes the listener and ends every connection it carried.
@@ -55,30 +50,14 @@ bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::millise
 // plain http, one per connection). It takes only what a proxy client sends, passes the target on as written and
 // resolves no name but its pool proxy's own, and serves only connections from this program's own user.
 //
-// One I/O thread serves every endpoint and connection, each connection a coroutine; a helper thread does what
-// blocks (the peer's owner, name lookups). Every wait has a deadline, an endpoint serves at most `maxConnections`
-// at once (the others wait to be accepted), and a shortage of descriptors makes it wait, not fail. Nothing runs on
-// the caller's thread but opening and closing. Destroying the relay closes every endpoint still open (quit).
+// One I/O thread serves every endpoint and connection, each connection a coroutine; a helper thread looks up the
+// peer's owner, and each pool proxy's name lookup runs on a thread of its own, shared by the connections that need
+// that host. Every wait has a deadline, an endpoint serves at most `maxConnections` at once (the others wait to be
+// accepted), and a shortage of descriptors makes it wait, not fail. Nothing runs on the caller's thread but opening
+// and closing. Destroying the relay closes every endpoint still open (quit) at once, whatever lookups still run.
 class ProxyRelay {
  public:
-  struct Options {
-    uid_t allowedUser;  // the only user whose connections are served
-    std::chrono::milliseconds connectTimeout{30'000};  // to reach the pool proxy
-    std::chrono::milliseconds headTimeout{60'000};     // for a request or response head to arrive
-    std::chrono::milliseconds probeTimeout{5'000};     // for the pool proxy to answer a check that it is alive
-    // How long a tunnel, or a body on its way, may go without a byte in either direction.
-    std::chrono::milliseconds idleTimeout{600'000};
-    std::size_t maxConnections = 512;  // served at once by one endpoint
-    // How long an endpoint uses its pool proxy's resolved addresses before resolving the host again: glibc caches
-    // no lookup, and a name would otherwise cost a resolver round trip on every connection. A connection that
-    // reaches none of them drops them at once.
-    std::chrono::milliseconds addressLifetime{60'000};
-    // Resolves a pool proxy's host and port; getaddrinfo when empty.
-    std::function<std::vector<RelayAddress>(const std::string& host, std::uint16_t port)> resolve;
-    // For tests: runs on the I/O thread as each accepted connection is about to start; throwing from it stands in for
-    // a connection that cannot start (no memory for it).
-    std::function<void()> startingConnection;
-  };
+  using Options = RelayOptions;
 
   ProxyRelay();  // serves this process's effective user
   explicit ProxyRelay(Options options);

@@ -160,16 +160,20 @@ class Connection {
   Task<bool> fromOwnUser() {
     const auto addresses = addressPair(client_);
     if (!addresses) co_return false;
-    const auto user = co_await host_.peerUser(addresses->first, addresses->second);
-    if (user && *user == options_.allowedUser) co_return client_.is_open();
-    TB_LOG_WARNING("Proxy relay refused a connection that is not from this program's user");
+    const auto owner = co_await host_.peerOwner(addresses->first, addresses->second);
+    if (owner.kind == PeerOwner::Kind::user && owner.uid == options_.allowedUser) co_return client_.is_open();
+    if (owner.kind != PeerOwner::Kind::unchecked)
+      TB_LOG_WARNING("Proxy relay refused a connection that is not from this program's user");
+    else if (client_.is_open())
+      TB_LOG_WARNING("Proxy relay closed a connection whose user it could not check in time (out of descriptors)");
     co_return false;
   }
 
   Task<bool> reachUpstream() {
-    const auto addresses = co_await host_.upstreamAddresses();
+    const auto deadline = Clock::now() + options_.connectTimeout;  // the name lookup's wait included
+    const auto addresses = co_await host_.upstreamAddresses(deadline);
     if (!client_.is_open()) co_return false;  // the endpoint closed meanwhile
-    const Reach reach = co_await connectUpstream(upstream_, addresses, reserve_, Clock::now() + options_.connectTimeout);
+    const Reach reach = co_await connectUpstream(upstream_, addresses, reserve_, deadline);
     switch (reach) {
       case Reach::connected:
         co_return true;
@@ -294,7 +298,7 @@ class Connection {
     std::vector<RelayAddress> addresses;
     bool answers = false;
     if (answering == Answering::site && request_.kind == RelayRequest::Kind::forward) {
-      addresses = co_await host_.upstreamAddresses();
+      addresses = co_await host_.upstreamAddresses(Clock::now() + options_.probeTimeout);
       answers = co_await probeUpstream(upstream_, addresses, host_.upstream(), options_.probeTimeout);
     }
     if (answers) co_return;
@@ -321,7 +325,7 @@ class Connection {
   }
 
   RelayHost& host_;
-  const ProxyRelay::Options& options_;
+  const RelayOptions& options_;
   Socket& client_;
   Socket& upstream_;
   Fd reserve_;

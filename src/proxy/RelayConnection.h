@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "proxy/AuthProxy.h"
-#include "proxy/ProxyRelay.h"
+#include "proxy/LoopbackPeer.h"
+#include "proxy/RelayOptions.h"
 #include "proxy/RelaySockets.h"
 
 // (Coroutines here take what they read by reference and their callers keep it named: GCC 12 may destroy a
@@ -28,11 +29,12 @@ class RelayHost {
  public:
   virtual ~RelayHost() = default;
   virtual const AuthProxy& upstream() const = 0;
-  virtual const ProxyRelay::Options& options() const = 0;
-  // The user owning the client's end, looked up off the I/O thread.
-  virtual Task<std::optional<uid_t>> peerUser(sockaddr_in peer, sockaddr_in self) = 0;
-  // The pool proxy's addresses, resolved off the I/O thread when they are older than the relay allows.
-  virtual Task<std::vector<RelayAddress>> upstreamAddresses() = 0;
+  virtual const RelayOptions& options() const = 0;
+  // The owner of the client's end, looked up off the I/O thread.
+  virtual Task<PeerOwner> peerOwner(sockaddr_in peer, sockaddr_in self) = 0;
+  // The pool proxy's addresses, resolved off the I/O thread when they are older than the relay allows; none when
+  // its host cannot be resolved before `deadline`.
+  virtual Task<std::vector<RelayAddress>> upstreamAddresses(Clock::time_point deadline) = 0;
   virtual void forgetUpstreamAddresses() = 0;
 };
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "proxy/ProxyRelay.h"
+#include "proxy/RelayOptions.h"
 
 namespace tamberlyne::proxy::relay {
 

@@ -1,10 +1,14 @@
 // The relay on real loopback sockets, against scripted pool proxies: what it carries, what the browser sees when the
 // pool proxy refuses, dies or closes, who may connect, and how long an endpoint lives.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -12,10 +16,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -117,6 +126,22 @@ class Listener {
 };
 
 std::uint16_t unusedPort() { return Listener().port(); }
+
+// A listening socket on 127.0.0.1 and a port of its own, whose address goes to `address`; -1 when it cannot listen.
+int listenOnLoopback(sockaddr_in& address) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, SOMAXCONN) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener >= 0) ::close(listener);
+    return -1;
+  }
+  return listener;
+}
 
 class Client {
  public:
@@ -671,10 +696,28 @@ std::size_t openDescriptors() {
       std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
-std::size_t threadCount() {
-  return static_cast<std::size_t>(
-      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
-}
+// Counts the process's threads through a listing kept open, so that counting takes no descriptor: the table may be
+// full when it counts.
+class ThreadCounter {
+ public:
+  ThreadCounter() : tasks_(::opendir("/proc/self/task")) {}
+  ~ThreadCounter() {
+    if (tasks_ != nullptr) ::closedir(tasks_);
+  }
+  ThreadCounter(const ThreadCounter&) = delete;
+  ThreadCounter& operator=(const ThreadCounter&) = delete;
+  std::size_t count() {
+    if (tasks_ == nullptr) return 0;
+    ::rewinddir(tasks_);
+    std::size_t threads = 0;
+    while (const dirent* entry = ::readdir(tasks_))
+      if (entry->d_name[0] != '.') ++threads;
+    return threads;
+  }
+
+ private:
+  DIR* tasks_;
+};
 
 // Restores the descriptor limit it lowered.
 class DescriptorLimit {
@@ -691,57 +734,214 @@ class DescriptorLimit {
   rlimit saved_{};
 };
 
-// What one page opened at once, on one endpoint, under the usual limit of 1,024 descriptors that clients and relay
-// share here: every request is answered (a shortage of descriptors makes the relay wait, it never gives up or ends
-// the program), no thread is started for it, and every descriptor is given back afterwards.
+// A pool proxy in a process of its own, so that it takes none of the relay's descriptors: it answers each request
+// head with `answer`, then closes, or with `holdOpen` keeps the connection (a tunnel) until the relay closes it. It
+// tells the parent of each connection through a pipe.
+class ChildProxy {
+ public:
+  ChildProxy(const std::string& answer, bool holdOpen) {
+    sockaddr_in address{};
+    const int listener = listenOnLoopback(address);
+    int told[2];
+    if (listener < 0 || ::pipe2(told, O_CLOEXEC) != 0) throw std::runtime_error("child proxy could not listen");
+    port_ = ntohs(address.sin_port);
+    pid_ = ::fork();
+    if (pid_ == 0) serve(listener, told[1], answer.data(), answer.size(), holdOpen);
+    ::close(listener);
+    ::close(told[1]);
+    told_ = told[0];
+    ::fcntl(told_, F_SETFL, O_NONBLOCK);
+  }
+  ~ChildProxy() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    ::close(told_);
+  }
+  ChildProxy(const ChildProxy&) = delete;
+  ChildProxy& operator=(const ChildProxy&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // Connections it has taken so far.
+  int connectionCount() {
+    char buffer[512];
+    for (ssize_t got; (got = ::read(told_, buffer, sizeof buffer)) > 0;) connections_ += static_cast<int>(got);
+    return connections_;
+  }
+
+ private:
+  // Only async-signal-safe calls and no allocation: the parent has threads.
+  [[noreturn]] static void serve(int listener, int told, const char* answer, std::size_t length, bool holdOpen) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    constexpr std::size_t kMost = 2048;
+    static pollfd watched[kMost];
+    static std::size_t matched[kMost];  // how much of a head's blank line has come
+    static constexpr char kEnd[] = "\r\n\r\n";
+    watched[0] = {listener, POLLIN, 0};
+    std::size_t count = 1;
+    for (;;) {
+      if (::poll(watched, count, -1) <= 0) continue;
+      if ((watched[0].revents & POLLIN) != 0 && count < kMost) {
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+        if (client >= 0) {
+          static_cast<void>(::write(told, "c", 1));  // before it answers: the parent has heard by the answer
+          watched[count] = {client, POLLIN, 0};
+          matched[count++] = 0;
+        }
+      }
+      for (std::size_t i = count - 1; i >= 1; --i) {
+        if (watched[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t got = ::recv(watched[i].fd, buffer, sizeof buffer, 0);
+        bool done = got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR);
+        for (ssize_t at = 0; at < got && matched[i] < 4; ++at) {
+          matched[i] = buffer[at] == kEnd[matched[i]] ? matched[i] + 1 : buffer[at] == '\r';
+          if (matched[i] == 4) {
+            static_cast<void>(::send(watched[i].fd, answer, length, MSG_NOSIGNAL));
+            done = done || !holdOpen;
+          }
+        }
+        if (done) {
+          ::close(watched[i].fd);
+          watched[i] = watched[--count];
+          matched[i] = matched[count];
+        }
+      }
+    }
+  }
+
+  std::uint16_t port_ = 0;
+  pid_t pid_ = -1;
+  int told_ = -1;
+  int connections_ = 0;
+};
+
+// What one page opened at once, on one endpoint, under a descriptor limit that clients and relay share here: every
+// request is answered (a shortage of descriptors makes the relay wait, it never gives up or ends the program), none
+// is taken for another user's, no thread is started for it, and every descriptor is given back afterwards. Tunnels
+// that stay open fill the table: the clients' 512 and the relay's two for each (its client's and its pool proxy's)
+// do not fit, so connections wait for descriptors that others give back, their owner checks included. (The pool
+// proxy runs in a process of its own, as a real one does: one in this process would wait for the same descriptors
+// as the connections waiting for its answers.)
 TEST(ProxyRelayTest, APageSizedBurstUnderADescriptorLimitIsServedAndReleased) {
-  constexpr int kConnections = 500;
-  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-  DescriptorLimit limit(1024);
+  struct Case {
+    const char* name;
+    rlim_t limit;
+    int connections;
+    std::string request;
+    std::string poolAnswer;
+    bool tunnel;  // the pool proxy keeps the connection until the relay closes it
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"500 plain requests under the usual limit of 1,024", 1024, 500,
+       "GET http://site.invalid/ HTTP/1.1\r\nHost: site.invalid\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false,
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"},
+      {"512 tunnels at 1,023, each open until its client has its answer", 1023, 512,
+       "CONNECT site.invalid:443 HTTP/1.1\r\nHost: site.invalid:443\r\n\r\n", kEstablished, true,
+       std::string(kTunnelEstablished)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProxy pool(c.poolAnswer, c.tunnel);
+    DescriptorLimit limit(c.limit);
+    ProxyRelay relay;
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ASSERT_TRUE(endpoint);
+    ThreadCounter threads;
+    const std::size_t descriptorsBefore = openDescriptors();
+    const std::size_t threadsBefore = threads.count();
+    ASSERT_GT(threadsBefore, 0u);
+
+    // The clients' sockets first, so that the relay's share of the table is what is left.
+    std::vector<int> clients;
+    for (int i = 0; i < c.connections; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_GE(fd, 0);
+      clients.push_back(fd);
+    }
+    // The relay takes two descriptors for each connection: with an even number left it ends with none free, as in
+    // a full table, rather than with one.
+    const int padding = (c.limit - openDescriptors()) % 2 != 0 ? ::dup(clients.back()) : -1;
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(endpoint->port());
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (const int fd : clients) {
+      ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target), 0);
+      ASSERT_EQ(::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.request.size()));
+    }
+    EXPECT_EQ(threads.count(), threadsBefore);
+
+    int answered = 0;
+    for (const int fd : clients) {
+      std::string got;
+      char buffer[256];
+      pollfd reading{fd, POLLIN, 0};
+      while (got.size() < c.answer.size() && ::poll(&reading, 1, 60'000) > 0) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (got == c.answer) ++answered;
+      ::close(fd);
+    }
+    EXPECT_EQ(answered, c.connections);
+    EXPECT_EQ(pool.connectionCount(), c.connections);
+    EXPECT_EQ(relay.refusedConnectionCount(), 0u);
+    if (padding >= 0) ::close(padding);
+    for (int i = 0; i < 500 && openDescriptors() > descriptorsBefore; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(threads.count(), threadsBefore);
+  }
+}
+
+// A connection of this program's user that the relay can take only into a full table (its own descriptor and the
+// one kept for its pool proxy's socket are the last two) is still checked, served, and never taken for another
+// user's: checking its owner needs no descriptor of its own.
+TEST(ProxyRelayTest, AnOwnConnectionTakenIntoAFullTableIsServed) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers test whether memory is readable through a pipe of their own, which cannot open while every
+  // descriptor is taken: they would report their own failure as a fault of any object checked meanwhile.
+  GTEST_SKIP() << "takes every descriptor, which the sanitizers' own checks need";
+#endif
+  ChildProxy pool(kEstablished, true);
   ProxyRelay relay;
   auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
   ASSERT_TRUE(endpoint);
-  const std::size_t descriptorsBefore = openDescriptors();
-  const std::size_t threadsBefore = threadCount();
-
-  // The clients' sockets first, so that the relay's share of the table is what is left.
-  std::vector<int> clients;
-  for (int i = 0; i < kConnections; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    clients.push_back(fd);
-  }
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = htons(endpoint->port());
   target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const std::string request = "GET http://site.invalid/ HTTP/1.1\r\nHost: site.invalid\r\n\r\n";
-  for (const int fd : clients) {
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target), 0);
-    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-  }
-  EXPECT_EQ(threadCount(), threadsBefore);
-
-  int answered = 0;
-  for (const int fd : clients) {
-    std::string got;
+  std::string got;
+  {
+    DescriptorLimit limit(openDescriptors() + 16);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
+    // Queued by the kernel; the relay waits for descriptors to take it.
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&target), sizeof target), 0);
+    const std::string request = "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(::send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    ::close(fillers.back());
+    fillers.pop_back();
+    ::close(fillers.back());
+    fillers.pop_back();
     char buffer[256];
-    pollfd reading{fd, POLLIN, 0};
-    while (got.size() < answer.size() && ::poll(&reading, 1, 60'000) > 0) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    pollfd reading{client, POLLIN, 0};
+    while (got.size() < kTunnelEstablished.size() && ::poll(&reading, 1, 10'000) > 0) {
+      const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       got.append(buffer, static_cast<std::size_t>(n));
     }
-    if (got == answer) ++answered;
-    ::close(fd);
+    for (const int fd : fillers) ::close(fd);
   }
-  EXPECT_EQ(answered, kConnections);
-  EXPECT_EQ(pool.connectionCount(), kConnections);
-  for (int i = 0; i < 500 && openDescriptors() > descriptorsBefore; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(openDescriptors(), descriptorsBefore);
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(got, kTunnelEstablished);
+  EXPECT_EQ(relay.refusedConnectionCount(), 0u);
+  EXPECT_EQ(pool.connectionCount(), 1);
+  ::close(client);
 }
 
 // An endpoint that cannot be opened (no descriptor left) is none, and the program goes on; once descriptors are
@@ -846,8 +1046,19 @@ TEST(ProxyRelayTest, AConnectionFromAnotherUserIsRefused) {
   EXPECT_EQ(pool.connectionCount(), 1);
 }
 
-// A pool proxy's host is resolved once for many connections, again when its addresses are older than allowed,
-// and again at once when none of them could be reached.
+// What a lookup gives for a pool proxy on this machine.
+RelayAddress loopbackAddress(std::uint16_t port) {
+  RelayAddress address;
+  auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
+  ipv4->sin_family = AF_INET;
+  ipv4->sin_port = htons(port);
+  ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.length = sizeof(sockaddr_in);
+  return address;
+}
+
+// A pool proxy's host is resolved once for many connections (whichever identity's endpoint they came to), again
+// when its addresses are older than allowed, and again at once when none of them could be reached.
 TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhenUnreachable) {
   ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
   std::atomic<int> lookups = 0;
@@ -856,13 +1067,7 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
     EXPECT_EQ(host, "127.0.0.1");
     EXPECT_EQ(port, pool.port());
     ++lookups;
-    RelayAddress address;
-    auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
-    ipv4->sin_family = AF_INET;
-    ipv4->sin_port = htons(resolvesTo);
-    ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.length = sizeof(sockaddr_in);
-    return std::vector<RelayAddress>{address};
+    return std::vector<RelayAddress>{loopbackAddress(resolvesTo)};
   };
   const auto tunnel = [](RelayEndpoint& endpoint) {
     Client client(endpoint.port());
@@ -877,10 +1082,14 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
     auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
     EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
     EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);
+    auto sameHost = relay.openEndpoint(poolProxy(pool.port()));
+    EXPECT_EQ(tunnel(*sameHost), kTunnelEstablished);
     EXPECT_EQ(lookups, 1);
-
+  }
+  {
     resolvesTo = unusedPort();  // the next lookup gives an address where nothing listens
-    endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
     EXPECT_NE(tunnel(*endpoint).find("502"), std::string::npos);
     resolvesTo = pool.port();
     EXPECT_EQ(tunnel(*endpoint), kTunnelEstablished);  // resolved again, not the dead address kept
@@ -896,16 +1105,204 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
   EXPECT_EQ(lookups, 2);
 }
 
+// Name lookups the test holds in its hand: a lookup of the slow host blocks until released, one of the failing host
+// finds nothing, and any other finds 127.0.0.1 with the port asked for. What the lookups share lives apart from the
+// test's frame, since a lookup may still run after the relay has gone; the destructor releases the held lookups
+// and waits until every copy of the lookup function is gone, so no lookup outlives the test.
+class HeldLookups {
+ public:
+  explicit HeldLookups(std::string slowHost, std::string failingHost = "")
+      : state_(std::make_shared<State>()) {
+    state_->slowHost = std::move(slowHost);
+    state_->failingHost = std::move(failingHost);
+  }
+  ~HeldLookups() {
+    release();
+    const std::weak_ptr<State> state = state_;
+    state_.reset();
+    for (int i = 0; i < 1000 && !state.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(state.expired()) << "a lookup still runs after its relay has gone";
+  }
+  HeldLookups(const HeldLookups&) = delete;
+  HeldLookups& operator=(const HeldLookups&) = delete;
+
+  // A relay's options that look names up here.
+  ProxyRelay::Options relayOptions() const {
+    ProxyRelay::Options options{::geteuid()};
+    options.resolve = [state = state_](const std::string& host, std::uint16_t port) {
+      std::unique_lock lock(state->mutex);
+      ++state->lookups[host];
+      if (host == state->failingHost) return std::vector<RelayAddress>();
+      if (host == state->slowHost) {
+        ++state->held;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->released; });
+        --state->held;
+      }
+      return std::vector<RelayAddress>{loopbackAddress(port)};
+    };
+    return options;
+  }
+  void release() {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+  }
+  // Lookups of the slow host blocked now.
+  int held() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->held;
+  }
+  bool waitUntilHeld(int count) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::seconds(5), [&] { return state_->held >= count; });
+  }
+  int lookupsOf(const std::string& host) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->lookups[host];
+  }
+
+ private:
+  struct State {
+    std::string slowHost;
+    std::string failingHost;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int held = 0;
+    std::map<std::string, int> lookups;
+  };
+  std::shared_ptr<State> state_;
+};
+
+AuthProxy namedPoolProxy(const std::string& host, std::uint16_t port) {
+  return {core::Uuid::random(), host, port, "user", "secret"};
+}
+
+constexpr const char* kPlainRequest = "GET http://site.invalid/ HTTP/1.1\r\n\r\n";
+constexpr const char* kPlainAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+constexpr const char* kPlainAnswerToClient = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+
+// One pool proxy whose name lookup hangs holds up only the connections to that proxy: another endpoint's
+// connections, the check of their owner included, are answered meanwhile, and the held one once its lookup ends.
+TEST(ProxyRelayTest, ASlowLookupDelaysOnlyTheConnectionsToItsHost) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kPlainAnswer);
+  HeldLookups lookups("slow.invalid");
+  auto options = lookups.relayOptions();
+  ProxyRelay relay(options);
+  auto slow = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+  auto quick = relay.openEndpoint(namedPoolProxy("quick.invalid", pool.port()));
+  Client held(slow->port());
+  held.send(kPlainRequest);
+  ASSERT_TRUE(lookups.waitUntilHeld(1));
+  for (int i = 0; i < 3; ++i) {
+    Client client(quick->port());
+    const auto start = std::chrono::steady_clock::now();
+    client.send(kPlainRequest);
+    EXPECT_EQ(client.readUntil([](const std::string& got) { return got.find("\r\n\r\nok") != std::string::npos; }),
+              kPlainAnswerToClient);
+    // The bound the relay is held to: a few milliseconds' work here, however long another host's lookup takes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(lookups.held(), 1);  // all along
+  lookups.release();
+  EXPECT_EQ(held.readAll(), kPlainAnswerToClient);
+}
+
+// Connections to one host that come while its lookup runs wait for that lookup, whichever identity's endpoint
+// they came to: one lookup in all.
+TEST(ProxyRelayTest, ConnectionsToOneHostShareTheLookupInFlight) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kPlainAnswer);
+  HeldLookups lookups("slow.invalid");
+  auto options = lookups.relayOptions();
+  ProxyRelay relay(options);
+  auto first = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+  auto second = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 6; ++i) {
+    clients.push_back(std::make_unique<Client>((i % 2 == 0 ? first : second)->port()));
+    clients.back()->send(kPlainRequest);
+  }
+  ASSERT_TRUE(lookups.waitUntilHeld(1));
+  lookups.release();
+  for (const auto& client : clients) EXPECT_EQ(client->readAll(), kPlainAnswerToClient);
+  EXPECT_EQ(lookups.lookupsOf("slow.invalid"), 1);
+}
+
+// A host whose lookup found nothing is not looked up again for a while: the connections a page opens at once fail
+// at once instead of each waiting out the resolver. Its lifetime is what keeps it.
+TEST(ProxyRelayTest, ALookupThatFoundNothingIsRememberedForItsLifetime) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds lifetime;
+    int lookups;
+  };
+  const Case cases[] = {
+      {"remembered", std::chrono::milliseconds(5'000), 1},
+      {"forgotten at once", std::chrono::milliseconds(0), 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldLookups lookups("", "gone.invalid");
+    auto options = lookups.relayOptions();
+    options.failedLookupLifetime = c.lifetime;
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(namedPoolProxy("gone.invalid", unusedPort()));
+    for (int i = 0; i < 4; ++i) {
+      Client client(endpoint->port());
+      client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+      EXPECT_EQ(client.readAll(), relayAnswer(502, "connection_refused"));
+    }
+    EXPECT_EQ(lookups.lookupsOf("gone.invalid"), c.lookups);
+  }
+}
+
+// The connect deadline counts from the request and covers the lookup: a connection whose lookup hangs gets the
+// relay's answer at the deadline while the lookup goes on.
+TEST(ProxyRelayTest, TheConnectDeadlineEndsAConnectionWaitingForItsLookup) {
+  HeldLookups lookups("slow.invalid");
+  auto options = lookups.relayOptions();
+  options.connectTimeout = std::chrono::milliseconds(200);
+  ProxyRelay relay(options);
+  auto endpoint = relay.openEndpoint(namedPoolProxy("slow.invalid", unusedPort()));
+  Client client(endpoint->port());
+  client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(client.readAll(), relayAnswer(502, "connection_refused"));
+  EXPECT_EQ(lookups.held(), 1);
+  lookups.release();
+}
+
+// Quitting while a lookup hangs: the relay goes at once, and the lookup, which nothing can cancel, ends later on its
+// own without touching what has gone (the lookups' destructor waits for that).
+TEST(ProxyRelayTest, DestroyingTheRelayDoesNotWaitForALookup) {
+  HeldLookups lookups("slow.invalid");
+  auto options = lookups.relayOptions();
+  auto relay = std::make_unique<ProxyRelay>(options);
+  auto endpoint = relay->openEndpoint(namedPoolProxy("slow.invalid", unusedPort()));
+  Client client(endpoint->port());
+  client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(lookups.waitUntilHeld(1));
+  // A relay that waited for its lookup would wait for ever: this releases it after a while, so that the test ends.
+  std::promise<void> destroyed;
+  std::thread watchdog([&lookups, gone = destroyed.get_future()] {
+    if (gone.wait_for(std::chrono::seconds(3)) != std::future_status::ready) lookups.release();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  relay.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  destroyed.set_value();
+  watchdog.join();
+  EXPECT_EQ(lookups.held(), 1);  // gone while the lookup still hung
+  EXPECT_LT(took, std::chrono::milliseconds(100));  // quitting is not held up by it
+  EXPECT_FALSE(endpoint->isOpen());
+  endpoint.reset();
+}
+
 // The owner of a loopback client, whether it connected from an IPv4 socket or an IPv6 one to ::ffff:127.0.0.1.
 TEST(LoopbackPeerTest, NamesTheUserOfAnIPv4OrIPv6ClientOnLoopback) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int listener = listenOnLoopback(address);
+  ASSERT_GE(listener, 0);
 
   for (const int family : {AF_INET, AF_INET6}) {
     SCOPED_TRACE(family == AF_INET ? "IPv4 client" : "IPv6 client");
@@ -922,10 +1319,48 @@ TEST(LoopbackPeerTest, NamesTheUserOfAnIPv4OrIPv6ClientOnLoopback) {
     }
     const int accepted = ::accept(listener, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
-    EXPECT_EQ(loopbackPeerUid(accepted), ::geteuid());
+    EXPECT_EQ(LoopbackPeerOwners().ownerOf(accepted), (PeerOwner{PeerOwner::Kind::user, ::geteuid()}));
     ::close(accepted);
     ::close(client);
   }
+  ::close(listener);
+}
+
+// At a full descriptor table the owner of a client is still found when the finder's socket was opened before, and
+// is "unchecked" when it could not be: never nobody's, which would refuse the program's own connection.
+TEST(LoopbackPeerTest, AFullDescriptorTableLeavesTheOwnerFoundOrUncheckedNeverNobodys) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers test whether memory is readable through a pipe of their own, which cannot open while every
+  // descriptor is taken: they would report their own failure as a fault of any object checked meanwhile.
+  GTEST_SKIP() << "takes every descriptor, which the sanitizers' own checks need";
+#endif
+  sockaddr_in address{};
+  const int listener = listenOnLoopback(address);
+  ASSERT_GE(listener, 0);
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int accepted = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(accepted, 0);
+
+  auto openedBefore = std::make_unique<LoopbackPeerOwners>();
+  std::unique_ptr<LoopbackPeerOwners> openedAtAFullTable;
+  PeerOwner withSocket;
+  PeerOwner withoutSocket;
+  {
+    DescriptorLimit limit(openDescriptors() + 16);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
+    openedAtAFullTable = std::make_unique<LoopbackPeerOwners>();
+    withSocket = openedBefore->ownerOf(accepted);
+    withoutSocket = openedAtAFullTable->ownerOf(accepted);
+    for (const int fd : fillers) ::close(fd);
+  }
+  EXPECT_EQ(withSocket, (PeerOwner{PeerOwner::Kind::user, ::geteuid()}));
+  EXPECT_EQ(withoutSocket, PeerOwner{PeerOwner::Kind::unchecked});
+  // With descriptors free again, it is found.
+  EXPECT_EQ(openedAtAFullTable->ownerOf(accepted), (PeerOwner{PeerOwner::Kind::user, ::geteuid()}));
+  ::close(accepted);
+  ::close(client);
   ::close(listener);
 }
 

@@ -1,0 +1,129 @@
+#include "proxy/RelayResolver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+namespace tamberlyne::proxy::relay {
+
+// One host's lookups, on the I/O thread only.
+struct RelayResolver::Lookup {
+  bool running = false;
+  bool failed = false;  // the last lookup found nothing
+  Clock::time_point endedAt;
+  std::vector<RelayAddress> found;
+  std::unordered_set<asio::steady_timer*> waiting;
+
+  bool stands(Clock::time_point now, std::chrono::milliseconds addressLifetime,
+              std::chrono::milliseconds failedLifetime) const {
+    if (failed) return now - endedAt < failedLifetime;
+    return !found.empty() && now - endedAt < addressLifetime;
+  }
+};
+
+// What a lookup's thread shares with the relay: how to resolve, and where to deliver while the relay lives.
+struct RelayResolver::Delivery {
+  std::function<std::vector<RelayAddress>(const std::string& host, std::uint16_t port)> resolve;
+  std::mutex mutex;
+  asio::io_context* io;  // none once the relay has ended
+};
+
+namespace {
+
+bool isNumericHost(const std::string& host) {
+  in6_addr address{};
+  return ::inet_pton(AF_INET, host.c_str(), &address) == 1 || ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
+}
+
+}  // namespace
+
+RelayResolver::RelayResolver(asio::io_context& io, const RelayOptions& options)
+    : delivery_(std::make_shared<Delivery>()),
+      customResolve_(static_cast<bool>(options.resolve)),
+      addressLifetime_(options.addressLifetime),
+      failedLookupLifetime_(options.failedLookupLifetime) {
+  delivery_->resolve = options.resolve ? options.resolve : resolveUpstream;
+  delivery_->io = &io;
+}
+
+RelayResolver::~RelayResolver() {
+  std::lock_guard lock(delivery_->mutex);
+  delivery_->io = nullptr;
+}
+
+Task<std::vector<RelayAddress>> RelayResolver::addresses(const std::string& host, std::uint16_t port,
+                                                         asio::steady_timer& wait) {
+  const auto now = Clock::now();
+  auto& slot = lookups_[{host, port}];
+  if (!slot) {
+    slot = std::make_shared<Lookup>();
+    // Hosts no connection needs any more are not kept.
+    std::erase_if(lookups_, [&](const auto& entry) {
+      const Lookup& other = *entry.second;
+      return &other != slot.get() && !other.running && !other.stands(now, addressLifetime_, failedLookupLifetime_);
+    });
+  }
+  const std::shared_ptr<Lookup> lookup = slot;
+  if (!lookup->running) {
+    if (lookup->stands(now, addressLifetime_, failedLookupLifetime_)) co_return lookup->found;
+    start(lookup, host, port);
+    if (!lookup->running) co_return lookup->found;  // answered at once
+  }
+  lookup->waiting.insert(&wait);
+  co_await wait.async_wait(noThrow);  // the lookup's end cancels it
+  lookup->waiting.erase(&wait);
+  if (lookup->running) co_return std::vector<RelayAddress>();
+  co_return lookup->found;
+}
+
+void RelayResolver::forget(const std::string& host, std::uint16_t port) {
+  const auto known = lookups_.find({host, port});
+  if (known != lookups_.end() && !known->second->running) known->second->found.clear();
+}
+
+void RelayResolver::start(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port) {
+  lookup->running = true;
+  const auto finish = [](Lookup& ended, std::vector<RelayAddress> found) {
+    ended.running = false;
+    ended.failed = found.empty();
+    ended.found = std::move(found);
+    ended.endedAt = Clock::now();
+    for (auto* waiting : ended.waiting) waiting->cancel();
+  };
+  // An address written out asks nobody: getaddrinfo answers it at once, so it needs no thread.
+  if (!customResolve_ && isNumericHost(host)) {
+    finish(*lookup, resolveUpstream(host, port));
+    return;
+  }
+  try {
+    std::thread([delivery = delivery_, lookup, host, port, finish] {
+      std::vector<RelayAddress> found;
+      try {
+        found = delivery->resolve(host, port);
+      } catch (const std::exception&) {
+        // Found nothing (no memory for the answer, say).
+      }
+      std::lock_guard lock(delivery->mutex);
+      try {
+        if (delivery->io)
+          asio::post(*delivery->io, [lookup, found = std::move(found), finish]() mutable {
+            finish(*lookup, std::move(found));
+          });
+      } catch (const std::exception&) {
+        // No memory to deliver with: the connections waiting for it end at their deadlines.
+      }
+    }).detach();
+  } catch (const std::exception&) {
+    // No thread for it: this connection finds nothing, and the next one tries again.
+    lookup->running = false;
+    lookup->failed = false;
+    lookup->found.clear();
+  }
+}
+
+}  // namespace tamberlyne::proxy::relay
