@@ -272,23 +272,6 @@ TEST(ProxyRelayTest, AClientThatShutsItsSendingSideAfterItsRequestGetsTheWholeAn
   }
 }
 
-// A proxy that answers a TRACE itself (as Max-Forwards: 0 asks) echoes the request, credentials included: the relay
-// refuses it with its own answer, and the pool proxy sees nothing.
-TEST(ProxyRelayTest, ATraceIsRefusedAndNeverReachesThePool) {
-  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, "HTTP/1.1 200 OK\r\nContent-Type: message/http\r\n\r\n");
-  ProxyRelay relay;
-  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
-  for (const std::string request : {"TRACE http://site.invalid/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n",
-                                    "TRACK http://site.invalid/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n"}) {
-    SCOPED_TRACE(request);
-    Client client(endpoint->port());
-    client.send(request);
-    EXPECT_EQ(client.readAll(), relayAnswer(405, "http_request_denied"));
-    EXPECT_TRUE(client.closedByPeer());
-  }
-  EXPECT_EQ(pool.connectionCount(), 0);
-}
-
 TEST(ProxyRelayTest, APlainWebSocketHandshakeReachesItsSiteThroughATunnel) {
   const std::string handshake =
       "GET ws://site.invalid/socket HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -452,15 +435,24 @@ TEST(ProxyRelayTest, AnEndpointChecksItsProxyOffTheCallersThreadAndGivesUpWhenIt
   EXPECT_FALSE(gaveUp.get());
 }
 
+// A proxy that answers a TRACE itself (as Max-Forwards: 0 asks) would echo the request, our credentials included:
+// TRACE and TRACK get the relay's own answer, like anything a proxy client would not send.
 TEST(ProxyRelayTest, RequestsThatAreNotAProxyClientsNeverReachThePool) {
-  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, "HTTP/1.1 200 OK\r\n\r\n");
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, "HTTP/1.1 200 OK\r\nContent-Type: message/http\r\n\r\n");
   ProxyRelay relay;
   auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
-  for (const std::string request : {"GET /page HTTP/1.1\r\nHost: site.invalid\r\n\r\n",
-                                    "GET https://site.invalid/ HTTP/1.1\r\n\r\n", "\x16\x03\x01\x02\x01\r\n\r\n"}) {
+  const std::string notAProxyRequest = relayAnswer(400, "http_request_error");
+  const std::string echoRefused = relayAnswer(405, "http_request_denied");
+  for (const auto& [request, answer] : std::vector<std::pair<std::string, std::string>>{
+           {"GET /page HTTP/1.1\r\nHost: site.invalid\r\n\r\n", notAProxyRequest},
+           {"GET https://site.invalid/ HTTP/1.1\r\n\r\n", notAProxyRequest},
+           {"\x16\x03\x01\x02\x01\r\n\r\n", notAProxyRequest},
+           {"TRACE http://site.invalid/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n", echoRefused},
+           {"TRACK http://site.invalid/ HTTP/1.1\r\nMax-Forwards: 0\r\n\r\n", echoRefused}}) {
     Client client(endpoint->port());
     client.send(request);
-    EXPECT_EQ(client.readAll(), relayAnswer(400, "http_request_error")) << request;
+    EXPECT_EQ(client.readAll(), answer) << request;
+    EXPECT_TRUE(client.closedByPeer()) << request;
   }
   Client oversized(endpoint->port());
   oversized.send("CONNECT site.invalid:443 HTTP/1.1\r\nX-Long: " + std::string(kMaxRelayHeadBytes, 'a'));
