@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -23,7 +24,8 @@ sys.path.insert(0, HERE)
 import pyatspi  # noqa: E402
 
 from atspi_driver import click, find, find_all, set_text, states, text_of, wait_for  # noqa: E402
-from commands_e2e import button, visible  # noqa: E402
+from commands_e2e import button, screenshot_dir, visible  # noqa: E402
+from display_capture import save_display  # noqa: E402
 from program_session import (LauncherDriver, mapped_files, program_output, run_cases,  # noqa: E402
                              start_program, start_secret_service, stop_process, xdg_environment)
 
@@ -69,7 +71,8 @@ def cmake_command(build):
 
 class InstalledCase(unittest.TestCase, LauncherDriver):
     """The build installed into a fresh prefix, a fresh folder for the program's XDG folders with every service off,
-    a Secret Service and a page to open."""
+    a Secret Service and a page to open, in the appearance the case names."""
+    appearance = "light"
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="tamberlyne-installed-")
@@ -86,6 +89,9 @@ class InstalledCase(unittest.TestCase, LauncherDriver):
         with open(os.path.join(config, "services.json"), "w") as out:
             json.dump({"remoteConfigURL": "", "updateFeedURL": "", "premiumServiceBaseURL": "",
                        "premiumPayloadKey": "", "premiumPayloadIV": "", "telemetryUploadURL": ""}, out)
+        with open(os.path.join(config, "preferences.json"), "w") as out:
+            json.dump({"AppearanceMode": self.appearance}, out)
+        os.chmod(os.path.join(config, "preferences.json"), 0o600)
         self.output = os.path.join(self.folder, "program-output.txt")
         self.keyring = start_secret_service(self.env)
         self.addCleanup(stop_process, self.keyring)
@@ -146,6 +152,8 @@ class EngineFailureTest(InstalledCase):
         alert = wait_for("the alert", lambda: next(
             (f for f in self.app if f is not None and visible(f) and find(f, "label", ENGINE_FAILURE)), None))
         self.assertTrue(states(alert).contains(pyatspi.STATE_MODAL), alert.getRoleName())
+        time.sleep(0.6)  # let the last frame reach the display
+        save_display(os.path.join(screenshot_dir(), "program-engine-failure-%s.png" % self.appearance))
         reasons = [label.name for label in find_all(alert, "label") if self.module in label.name]
         self.assertEqual(len(reasons), 1, [label.name for label in find_all(alert, "label")])
         self.assertIn("invalid ELF header", reasons[0])
@@ -166,6 +174,10 @@ class EngineFailureTest(InstalledCase):
         self.wait_for_tabs(3)
         self.assertEqual(self.loaded_modules(), [self.module])
         self.assertEqual(self.quit_program(self.program, asks=True), 0)
+
+
+class EngineFailureDarkTest(EngineFailureTest):
+    appearance = "dark"
 
 
 if __name__ == "__main__":
