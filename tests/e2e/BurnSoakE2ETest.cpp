@@ -3,7 +3,10 @@
 // been finalized, no burned identity's relay endpoint still listens, and the web processes and open file
 // descriptors are back near where they started.
 #include <gmock/gmock.h>
+#include <arpa/inet.h>
 #include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <webkit/webkit.h>
 
@@ -25,6 +28,7 @@
 #include "MainContextWait.h"
 #include "browser/gtk/WebKitWebViewAdapter.h"
 #include "browser/gtk/WebKitWebsiteDataStore.h"
+#include "proxy/ProxyRelay.h"
 
 namespace tamberlyne::e2e {
 namespace {
@@ -74,9 +78,11 @@ std::string describeOpenDescriptors() {
   return text;
 }
 
-// The TCP ports this process listens on: its socket descriptors matched with the kernel's listening sockets. A
-// burned endpoint's port may be taken again by another program on the machine; this sees only ours.
-std::set<std::uint16_t> listeningPortsOfThisProcess() {
+// The TCP ports this process listens on at `address` (IPv4, network order): its socket descriptors matched with
+// the kernel's listening sockets. A burned endpoint's port may be taken again by another program on the machine;
+// this sees only ours. The address counts: another listener of ours (the second origin, on 127.0.0.7) may have the
+// same port number as an endpoint on 127.0.0.1.
+std::set<std::uint16_t> listeningPortsOfThisProcess(in_addr_t address) {
   std::set<std::string> sockets;
   for (const auto& target : openDescriptorTargets())
     if (target.starts_with("socket:[")) sockets.insert(target.substr(8, target.size() - 9));
@@ -91,9 +97,22 @@ std::set<std::uint16_t> listeningPortsOfThisProcess() {
     if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
       continue;
     if (state != "0A" || !sockets.contains(inode)) continue;  // 0A: listening
-    ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
+    // The address is the kernel's 32 bits in network order, printed as a number of this machine.
+    const auto colon = local.find(':');
+    if (static_cast<in_addr_t>(std::stoul(local.substr(0, colon), nullptr, 16)) != address) continue;
+    ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(colon + 1), nullptr, 16)));
   }
   return ports;
+}
+
+// The burned relay endpoints (by port) that still listen: a port of `burned` that this process listens on at
+// 127.0.0.1, the endpoints' address, and that no current endpoint has now (the kernel may give a port again).
+std::vector<std::uint16_t> burnedEndpointsStillListening(const std::set<std::uint16_t>& burned,
+                                                          const std::set<std::uint16_t>& current) {
+  std::vector<std::uint16_t> listening;
+  for (const auto port : listeningPortsOfThisProcess(htonl(INADDR_LOOPBACK)))
+    if (burned.contains(port) && !current.contains(port)) listening.push_back(port);
+  return listening;
 }
 
 class BurnSoakE2ETest : public BrowserE2EFixture {
@@ -159,6 +178,32 @@ class BurnSoakE2ETest : public BrowserE2EFixture {
   int trustRenewals_ = 0;
 };
 
+// The check for burned endpoints looks at the endpoints' own address: a listener of this process on another
+// loopback address that has the port of a closed endpoint is not that endpoint.
+TEST(BurnedEndpointCheck, FindsAnEndpointStillOpenAndNoOtherListenerOnItsPort) {
+  proxy::ProxyRelay relay;
+  const proxy::AuthProxy upstream{core::Uuid::random(), "127.0.0.1", 9, "user", "secret"};
+  auto open = relay.openEndpoint(upstream);
+  auto closed = relay.openEndpoint(upstream);
+  ASSERT_TRUE(open && closed);
+  const std::uint16_t openPort = open->port(), closedPort = closed->port();
+  closed.reset();
+  // The second origin's kind of listener, on 127.0.0.7 with the closed endpoint's port number.
+  const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(other, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(closedPort);
+  ASSERT_EQ(::inet_pton(AF_INET, "127.0.0.7", &address.sin_addr), 1);
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+
+  const std::set<std::uint16_t> burned{openPort, closedPort};
+  EXPECT_THAT(burnedEndpointsStillListening(burned, {}), ::testing::ElementsAre(openPort));
+  EXPECT_THAT(burnedEndpointsStillListening(burned, {openPort}), ::testing::IsEmpty());  // given again to a tab
+  ::close(other);
+}
+
 TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
   const auto began = std::chrono::steady_clock::now();
   auto& state = openWindow({.proxies = {authProxy(proxyA_), authProxy(proxyB_), authProxy(proxyC_)}});
@@ -223,9 +268,7 @@ TEST_F(BurnSoakE2ETest, TwentyProxiedTabsBurnedWhileLoadingLeakNothing) {
   std::set<std::uint16_t> currentPorts;
   for (const auto& tab : state.tabs.get())
     if (auto port = adapter(*tab).store()->relayPort()) currentPorts.insert(*port);
-  std::vector<std::uint16_t> burnedStillListening;
-  for (const auto port : listeningPortsOfThisProcess())
-    if (burnedPorts_.contains(port) && !currentPorts.contains(port)) burnedStillListening.push_back(port);
+  const auto burnedStillListening = burnedEndpointsStillListening(burnedPorts_, currentPorts);
   const bool networkProcessReplaced = atEnd.network != atStart.network;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
 
