@@ -21,6 +21,12 @@ gboolean runPending(gpointer data) {
 
 void destroyPending(gpointer data) { delete static_cast<PendingJob*>(data); }
 
+// The program's jobs and timers run after WebKit's messages from its processes (dispatched at 100) and before GTK's
+// layout and painting (120), so what a job changes shows in the next frame. At G_PRIORITY_DEFAULT, jobs ready on
+// every pass (a burst of the program's own work) kept those messages waiting for seconds: WebKit then took its
+// network process for unresponsive and killed it, and with it every tab's cookies and storage.
+constexpr int kJobPriority = G_PRIORITY_HIGH_IDLE + 10;
+
 }  // namespace
 
 void GLibMainLoop::post(Job job) {
@@ -28,7 +34,7 @@ void GLibMainLoop::post(Job job) {
   // would re-enter the caller instead of running after the current work.
   auto* pending = new PendingJob{std::move(job), nullptr};
   GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_priority(source, kJobPriority);
   g_source_set_callback(source, runPending, pending, destroyPending);
   g_source_attach(source, nullptr);  // thread-safe; wakes the main context
   g_source_unref(source);
@@ -38,7 +44,7 @@ TimerHandle GLibMainLoop::postAfter(std::chrono::milliseconds delay, Job job) {
   auto cancelled = std::make_shared<bool>(false);
   auto* pending = new PendingJob{std::move(job), cancelled};
   const auto ms = delay.count() < 0 ? 0u : static_cast<guint>(delay.count());
-  g_timeout_add_full(G_PRIORITY_DEFAULT, ms, runPending, pending, destroyPending);
+  g_timeout_add_full(kJobPriority, ms, runPending, pending, destroyPending);
   return TimerHandle(cancelled);
 }
 

@@ -2,6 +2,7 @@
 #include <glib.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,61 @@ TEST(GLibMainLoop, CancelledTimerDoesNotRunAndOthersDo) {
   EXPECT_TRUE(iterateUntil([&] { return fired != 0; }));
   // The cancelled one was due first; had it run, the sum would be odd.
   EXPECT_EQ(fired, 10);
+}
+
+// The two ways the program hands the loop its work: a job now, a timer already due.
+std::vector<std::pair<std::string, std::function<void(MainLoop::Job)>>> schedulers(GLibMainLoop& loop) {
+  return {{"post", [&loop](MainLoop::Job job) { loop.post(std::move(job)); }},
+          {"postAfter 0 ms", [&loop](MainLoop::Job job) { loop.postAfter(milliseconds(0), std::move(job)); }}};
+}
+
+// A GLib source at `priority` ready on every pass: `onPass` runs on each until it returns false.
+void attachEveryPass(int priority, std::function<bool()> onPass) {
+  using Pass = std::function<bool()>;
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, priority);
+  g_source_set_callback(
+      source,
+      [](gpointer pass) -> gboolean { return (*static_cast<Pass*>(pass))() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; },
+      new Pass(std::move(onPass)), [](gpointer pass) { delete static_cast<Pass*>(pass); });
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
+constexpr int kStream = 1000;  // passes a stream of work keeps ready before it ends by itself
+
+// WebKit dispatches the messages of its processes at priority 100; an answer to "are you alive" that waits too long
+// gets a process killed. A stream of the program's own work, each job bringing the next, must not hold them back.
+TEST(GLibMainLoop, AStreamOfJobsLetsTheEnginesMessagesThrough) {
+  GLibMainLoop loop;
+  for (const auto& [name, schedule] : schedulers(loop)) {
+    int ran = 0;
+    std::function<void()> next = [&, schedule = schedule] {
+      if (++ran < kStream) schedule(next);
+    };
+    schedule(next);
+    int ranBeforeMessage = -1;
+    attachEveryPass(100, [&] {
+      ranBeforeMessage = ran;
+      return false;
+    });
+    ASSERT_TRUE(iterateUntil([&] { return ran == kStream && ranBeforeMessage >= 0; })) << name;
+    EXPECT_LT(ranBeforeMessage, kStream) << name << ": the message waited for the whole stream";
+  }
+}
+
+// GTK lays out and paints at priority 120; on a slow display a frame is due on every pass. The program's jobs
+// still run, and what they change shows in the next frame.
+TEST(GLibMainLoop, JobsRunWhilePaintingIsDueOnEveryPass) {
+  GLibMainLoop loop;
+  for (const auto& [name, schedule] : schedulers(loop)) {
+    int frames = 0;
+    attachEveryPass(120, [&] { return ++frames < kStream; });
+    int framesBeforeJob = -1;
+    schedule([&] { framesBeforeJob = frames; });
+    ASSERT_TRUE(iterateUntil([&] { return frames == kStream && framesBeforeJob >= 0; })) << name;
+    EXPECT_LT(framesBeforeJob, kStream) << name << ": the job waited for painting to stop";
+  }
 }
 
 }  // namespace
