@@ -17,12 +17,7 @@ packages=(
   libglib2.0-dev libsigc++-3.0-dev libcurl4-openssl-dev libssl-dev libsecret-1-dev libasio-dev
   nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev
 )
-installed=$(dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null | grep -c "install ok installed" || true)
-if [ "$installed" -ne ${#packages[@]} ]; then
-  sudo=$([ "$(id -u)" -eq 0 ] || echo sudo)
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
-fi
+bash scripts/install-packages.sh "${packages[@]}"
 
 seconds="${1:-60}"
 shift || true
