@@ -90,8 +90,8 @@ Task<Read> readSome(Socket& socket, std::string& buffer, Clock::time_point deadl
 // Writes all of `data`; false when the connection broke or the deadline passed.
 Task<bool> writeAll(Socket& socket, std::string_view data, Clock::time_point deadline);
 
-// The pool proxy's addresses (getaddrinfo: blocking, so never on the I/O thread). Its host is the only name the
-// relay ever resolves.
+// The pool proxy's addresses (getaddrinfo: blocking for a name, so a name is never resolved on the I/O thread; an
+// address written out is answered at once). Its host is the only name the relay ever resolves.
 std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t port);
 
 enum class Reach { connected, unreachable, noDescriptor };
