@@ -7,6 +7,7 @@
 #include "core/ApplicationTermination.h"
 #include "core/Logger.h"
 #include "core/MainLoop.h"
+#include "core/Text.h"
 
 namespace tamberlyne::browser {
 
@@ -35,6 +36,14 @@ std::string describe(BrowserWindowStateFault fault, const std::optional<core::Uu
 std::string screenshotFileName(std::chrono::system_clock::time_point now) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
   return "Tamberlyne-" + std::to_string(seconds) + ".png";
+}
+
+std::filesystem::path withPngExtension(const std::filesystem::path& chosen) {
+  const std::string name = chosen.filename().string();
+  if (name.size() >= 4 && core::toLowerAscii(std::string_view(name).substr(name.size() - 4)) == ".png") return chosen;
+  std::filesystem::path named = chosen;
+  named += ".png";
+  return named;
 }
 
 void BrowserWindowState::recordFault(BrowserWindowStateFault fault, const std::optional<core::Uuid>& tabID) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,5 +144,8 @@ class BrowserWindowState : public std::enable_shared_from_this<BrowserWindowStat
 
 // "Tamberlyne-<whole seconds since 1970>.png"
 std::string screenshotFileName(std::chrono::system_clock::time_point now);
+// The file a screenshot is saved as when the user names it: a name that does not end in ".png" (in any letter case)
+// gets ".png" after it, another extension included ("shot.jpg" becomes "shot.jpg.png").
+std::filesystem::path withPngExtension(const std::filesystem::path& chosen);
 
 }  // namespace tamberlyne::browser

@@ -436,6 +436,24 @@ TEST_F(BrowserWindowStateTest, ScreenshotGoesToTheSaverOnALaterTurn) {
             "Tamberlyne-1700000000.png");
 }
 
+TEST(ScreenshotFileTest, ANameTheUserTypesIsSavedAsAPng) {
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"/home/u/shot", "/home/u/shot.png"},
+      {"/home/u/shot.png", "/home/u/shot.png"},
+      {"/home/u/shot.PNG", "/home/u/shot.PNG"},
+      {"/home/u/shot.jpg", "/home/u/shot.jpg.png"},
+      {"/home/u/shot.png.txt", "/home/u/shot.png.txt.png"},
+      {"/home/u/archive.tar.gz", "/home/u/archive.tar.gz.png"},
+      {"/home/u/shot.", "/home/u/shot..png"},
+      {"/home/u/png", "/home/u/png.png"},
+      {"/home/u/my.png.d/shot", "/home/u/my.png.d/shot.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withPngExtension(c.typed), std::filesystem::path(c.saved)) << c.typed;
+}
+
 TEST_F(BrowserWindowStateTest, ActiveStateProviderKeepsTheWindowShownLast) {
   auto& provider = ActiveBrowserStateProvider::shared();
   EXPECT_EQ(provider.current.get(), nullptr);

@@ -30,6 +30,48 @@ void labelNameField(GtkWidget* root, const char* text) {
   }
 }
 
+void finishDialog(GtkWindow* dialog, DialogCall* call, std::optional<std::filesystem::path> chosen) {
+  std::unique_ptr<DialogCall> owned(call);
+  g_signal_handlers_disconnect_by_data(dialog, call);
+  gtk_window_destroy(dialog);  // the toolkit owns a toplevel until it is destroyed
+  owned->answer(std::move(chosen));
+}
+
+// The question the chooser itself asks before it replaces a file, in its words, for the name with ".png" added.
+// Replace answers the chooser with that file; Cancel leaves the chooser open.
+void confirmReplacing(GtkWindow* chooser, DialogCall* call, const std::filesystem::path& file) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* question = gtk_message_dialog_new(
+      chooser, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+      GTK_BUTTONS_NONE, "A file named \u201c%s\u201d already exists.  Do you want to replace it?",
+      file.filename().c_str());
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(question), "The file already exists in \u201c%s\u201d.  Replacing it will overwrite its contents.",
+      file.parent_path().filename().c_str());
+  gtk_window_set_title(GTK_WINDOW(question), "Replace File");
+  gtk_dialog_add_button(GTK_DIALOG(question), "_Cancel", GTK_RESPONSE_CANCEL);
+  GtkWidget* replace = gtk_dialog_add_button(GTK_DIALOG(question), "_Replace", GTK_RESPONSE_ACCEPT);
+  gtk_widget_add_css_class(replace, "destructive-action");
+  gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  // The question lives no longer than the chooser (it is destroyed with it), so the chooser and its call are still
+  // there when the question is answered.
+  struct Replacing {
+    GtkWindow* chooser;
+    DialogCall* call;
+    std::filesystem::path file;
+  };
+  g_signal_connect_data(
+      question, "response", G_CALLBACK(+[](GtkDialog* asked, int response, Replacing* replacing) {
+        const Replacing kept = *replacing;
+        gtk_window_destroy(GTK_WINDOW(asked));  // frees `replacing`
+        if (response == GTK_RESPONSE_ACCEPT) finishDialog(kept.chooser, kept.call, kept.file);
+      }),
+      new Replacing{chooser, call, file}, +[](gpointer data, GClosure*) { delete static_cast<Replacing*>(data); },
+      static_cast<GConnectFlags>(0));
+  gtk_window_present(GTK_WINDOW(question));
+}
+
 void askWithSaveDialog(GtkWindow* parent, const std::string& proposedName,
                        std::function<void(std::optional<std::filesystem::path>)> answer) {
   // The toolkit's own chooser, not a portal's: only ours can carry the "Save As:" label. It asks before it replaces
@@ -56,8 +98,6 @@ void askWithSaveDialog(GtkWindow* parent, const std::string& proposedName,
   labelNameField(dialog, "Save _As:");
   auto* call = new DialogCall{std::move(answer)};
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* shown, int response, DialogCall* c) {
-                     std::unique_ptr<DialogCall> owned(c);
-                     g_signal_handlers_disconnect_by_data(shown, c);
                      std::optional<std::filesystem::path> chosen;
                      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
                      if (response == GTK_RESPONSE_ACCEPT) {
@@ -66,8 +106,17 @@ void askWithSaveDialog(GtkWindow* parent, const std::string& proposedName,
                        if (path) chosen = std::filesystem::path(path);
                      }
                      G_GNUC_END_IGNORE_DEPRECATIONS
-                     gtk_window_destroy(GTK_WINDOW(shown));  // the toolkit owns a toplevel until it is destroyed
-                     owned->answer(std::move(chosen));
+                     if (chosen) {
+                       const auto named = withPngExtension(*chosen);
+                       // The chooser asked about the name as typed; a file under the name we add to is asked
+                       // about here, and the chooser stays open when the user keeps it.
+                       if (named != *chosen && std::filesystem::exists(named)) {
+                         confirmReplacing(GTK_WINDOW(shown), c, named);
+                         return;
+                       }
+                       chosen = named;
+                     }
+                     finishDialog(GTK_WINDOW(shown), c, std::move(chosen));
                    }),
                    call);
   gtk_window_present(GTK_WINDOW(dialog));

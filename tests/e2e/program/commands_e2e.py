@@ -186,6 +186,19 @@ class CommandsCase(ProgramCase):
         time.sleep(0.6)  # let the last frame reach the display
         save_display(os.path.join(screenshot_dir(), "program-%s-%s.png" % (name, self.appearance)))
 
+    def save_dialog(self):
+        dialog = self.window("Save Screenshot")
+        wait_find(dialog, "label", "Save As:")
+        return dialog
+
+    def save_as(self, dialog, path):
+        field = wait_for("the file name field", lambda: next(
+            (n for n in find_all(dialog, "text") if visible(n) and text_of(n).endswith(".png")), None))
+        proposed = text_of(field)
+        set_text(field, path)
+        click(button(dialog, "Save"))
+        return proposed
+
     def window(self, name):
         return wait_for("the window '%s'" % name,
                         lambda: next((f for f in self.app if f is not None and f.name == name and visible(f)),
@@ -429,6 +442,13 @@ class RefusalCase(CommandsCase):
         wait_find(dialog, "label", "Save As:")
         self.assertTrue(dialog.name)  # the chooser's own buttons are the toolkit's, named by it or not at all
         self.shot("save-screenshot-dialog")
+        # A typed name that becomes an existing file's once ".png" is added: the replacement question, in this look.
+        open(os.path.join(self.desktop, "existing.png"), "wb").close()
+        self.save_as(dialog, os.path.join(self.desktop, "existing"))
+        question = self.window("Replace File")
+        self.shot("replace-file-question")
+        click(button(question, "Cancel"))
+        wait_for("the question gone", lambda: not visible(question), timeout=10)
         click(button(dialog, "Cancel"))
 
 
@@ -445,19 +465,6 @@ class BrowserCommandsTest(CommandsCase):
 
     def title_of_selected(self, browser):
         return browser.name
-
-    def save_dialog(self):
-        dialog = self.window("Save Screenshot")
-        wait_find(dialog, "label", "Save As:")
-        return dialog
-
-    def save_as(self, dialog, path):
-        field = wait_for("the file name field", lambda: next(
-            (n for n in find_all(dialog, "text") if visible(n) and text_of(n).endswith(".png")), None))
-        proposed = text_of(field)
-        set_text(field, path)
-        click(button(dialog, "Save"))
-        return proposed
 
     def test_every_browser_command_by_pointer_and_key(self):
         # A local window: its tabs draw on no pool, however many the commands open.
@@ -597,6 +604,30 @@ class BrowserCommandsTest(CommandsCase):
         click(button(self.app, "Replace"))
         wait_for("the file replaced", lambda: os.path.getsize(target) > 0)
         self.assertEqual(png_size(target), (width, height))
+        # A name typed without ".png" is saved with it, and one with another extension gets ".png" after it.
+        for typed, saved in (("plain", "plain.png"), ("photo.jpg", "photo.jpg.png")):
+            self.key(ord("S"), shift=True, over=browser)
+            self.save_as(self.save_dialog(), os.path.join(elsewhere, typed))
+            wait_for("the screenshot saved as " + saved, lambda: os.path.exists(os.path.join(elsewhere, saved)))
+            self.assertEqual(png_size(os.path.join(elsewhere, saved)), (width, height))
+            self.assertFalse(os.path.exists(os.path.join(elsewhere, typed)))
+        # "page" names the existing "page.png": the replacement is asked about first. Cancel keeps the dialog open
+        # and the file as it was; Replace then replaces it.
+        os.truncate(target, 0)
+        self.key(ord("S"), shift=True, over=browser)
+        dialog = self.save_dialog()
+        self.save_as(dialog, os.path.join(elsewhere, "page"))
+        question = self.window("Replace File")
+        wait_find(question, "label", "A file named “page.png” already exists.  Do you want to replace it?")
+        click(button(question, "Cancel"))
+        wait_for("the question gone", lambda: not visible(question), timeout=10)
+        self.assertTrue(visible(dialog))
+        self.assertEqual(os.path.getsize(target), 0)
+        click(button(dialog, "Save"))
+        click(button(self.window("Replace File"), "Replace"))
+        wait_for("the file replaced", lambda: os.path.getsize(target) > 0)
+        self.assertEqual(png_size(target), (width, height))
+        self.assertFalse(os.path.exists(os.path.join(elsewhere, "page")))
         # Cancelled: nothing written. (The program writes only its error lines; the cancellation is an info line.)
         before = sorted(os.listdir(elsewhere)) + sorted(os.listdir(self.desktop))
         self.key(ord("S"), shift=True, over=browser)
