@@ -37,6 +37,10 @@ BrowserTabsStripView::BrowserTabsStripView(const std::shared_ptr<browser::Browse
   tabsConnection_ = state->tabs.observe([this](const browser::BrowserWindowState::Tabs&) { syncPills(); });
   selectionConnection_ =
       state->selectedTabID.observe([this](const std::optional<core::Uuid>&) { syncSelection(); });
+  // The tabs the strip is made with are where it starts: only later changes of their number bring a pill to the
+  // middle.
+  tabCount_ = state->tabs.get().size();
+  applyTabWidth();
   syncPills();
 }
 

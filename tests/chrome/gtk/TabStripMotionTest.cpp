@@ -1,11 +1,13 @@
 // The tab strip and its pills on real GTK over a fake engine: every pill exactly its given width whatever its
 // title, the title's font, the tooltips, the drawing order, the spinner's scale, the pills' springs on the frame
-// clock (and none with animations off, and no frames once at rest), pills coming and going, shadows below the
-// strip, and screenshots of the strip with 1, 3 and 12 tabs in both palettes.
+// clock (and none with animations off, and no frames once at rest), pills coming and going, no centring for the
+// tabs the strip is made with, shadows below the strip, and screenshots of the strip with 1, 3 and 12 tabs in both
+// palettes.
 #include "ChromeGtkFixture.h"
 #include "browser/gtk/TexturePng.h"
 #include "chrome/TabStripLayout.h"
 #include "chrome/gtk/BrowserTabsStripView.h"
+#include "core/VirtualMainLoop.h"
 
 namespace tamberlyne::chrome::gtk {
 namespace {
@@ -15,6 +17,18 @@ using design::ColorScheme;
 constexpr int kStripWidth = 1000;
 const std::string kLongTitle =
     "A page title far longer than any pill could show, so that its natural width is many hundreds of points";
+
+// Makes `loop` the process's main loop for a scope, then puts the one before back: the window's teardown may post.
+class MainLoopInScope {
+ public:
+  explicit MainLoopInScope(core::MainLoop& loop) : before_(core::mainLoop()) { core::setMainLoop(&loop); }
+  ~MainLoopInScope() { core::setMainLoop(&before_); }
+  MainLoopInScope(const MainLoopInScope&) = delete;
+  MainLoopInScope& operator=(const MainLoopInScope&) = delete;
+
+ private:
+  core::MainLoop& before_;
+};
 
 class TabStripMotionTest : public ChromeGtkFixture {
  protected:
@@ -62,6 +76,8 @@ class TabStripMotionTest : public ChromeGtkFixture {
   static bool restsSoon(const BrowserTabPillView& pill) {
     return testing::pumpUntil([&] { return !pill.isAnimating(); }, 15000);
   }
+
+  Glib::RefPtr<Gtk::Adjustment> scroll() { return strip->scroller().get_hadjustment(); }
 
   ColorScheme scheme = ColorScheme::light;
   std::shared_ptr<browser::BrowserWindowState> state;
@@ -273,6 +289,19 @@ TEST_F(TabStripMotionTest, ANewPillFadesInAndAClosedOneFadesOutBeforeItGoes) {
   ASSERT_FALSE(leaving.empty());
   EXPECT_EQ(leaving.back(), 0.0);
   settle();
+}
+
+// The 0.1 s wait runs on a virtual clock.
+TEST_F(TabStripMotionTest, TheTabsTheStripIsMadeWithAreNotCentred) {
+  core::VirtualMainLoop timers;
+  const MainLoopInScope inScope(timers);
+  setAnimations(true);
+  open(12);
+  ASSERT_TRUE(pillAt(11).isSelected());
+  timers.runUntilIdle();
+  timers.advance(std::chrono::milliseconds(500));
+  testing::pumpFrames(*window, 2);
+  EXPECT_EQ(scroll()->get_value(), 0) << "the strip is made with its tabs: nothing to centre";
 }
 
 TEST_F(TabStripMotionTest, ScreenshotsOfOneThreeAndTwelveTabsShowShadowsBelowTheStrip) {
