@@ -92,13 +92,18 @@ void BrowserTabsStripView::syncPills() {
   if (tabs.size() != tabCount_) {
     tabCount_ = tabs.size();
     applyTabWidth();
-    // The selection at the moment of the change is what gets centred, even if it moves before the scroll.
+    // The selection once the change is done is what gets centred (a new tab is selected after it joins the list,
+    // a closed one's successor after it left), even if it moves again before the scroll.
     scrollTimer_.cancel();
-    if (const auto selected = state->selectedTabID.get()) {
-      scrollTimer_ = core::mainLoop().postAfter(std::chrono::milliseconds(100), [this, id = *selected] {
-        scrollToTab(id);
-      });
-    }
+    scrollTimer_ = core::mainLoop().postAfter(std::chrono::milliseconds(0), [this] {
+      auto state = state_.lock();
+      if (!state) return;
+      if (const auto selected = state->selectedTabID.get()) {
+        scrollTimer_ = core::mainLoop().postAfter(std::chrono::milliseconds(100), [this, id = *selected] {
+          scrollToTab(id);
+        });
+      }
+    });
   }
 }
 

@@ -17,8 +17,8 @@ namespace tamberlyne::chrome::gtk {
 
 // The tabs of one window as a row of pills that scrolls sideways without scroll bars. A click on a pill selects its
 // tab and brings the pill to the middle; a pill's close button closes its tab (the window's only tab asks to quit).
-// 0.1 s after the number of tabs changes (not for the tabs the strip is made with), the pill that was selected at the
-// change is brought to the middle. The row glides there on a spring from the frame clock; the user's own scrolling
+// 0.1 s after the number of tabs changes (not for the tabs the strip is made with), the pill selected once that change
+// is done is brought to the middle. The row glides there on a spring from the frame clock; the user's own scrolling
 // stops a glide where it is.
 // The strip clips its pills at its leading and trailing edges only: their shadows reach above and below it.
 //

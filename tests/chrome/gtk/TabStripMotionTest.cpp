@@ -1,8 +1,8 @@
 // The tab strip and its pills on real GTK over a fake engine: every pill exactly its given width whatever its
 // title, the title's font, the tooltips, the drawing order, the spinner's scale, the pills' springs on the frame
-// clock (and none with animations off, and no frames once at rest), pills coming and going, the row gliding a
-// selected pill to the middle, no centring for the tabs the strip is made with, shadows below the strip, and
-// screenshots of the strip with 1, 3 and 12 tabs in both palettes.
+// clock (and none with animations off, and no frames once at rest), pills coming and going, the row gliding a pill
+// to the middle (after a select, and 0.1 s after a change of the tab count but not for the tabs the strip is made
+// with), shadows below the strip, and screenshots of the strip with 1, 3 and 12 tabs in both palettes.
 #include "ChromeGtkFixture.h"
 #include "browser/gtk/TexturePng.h"
 #include "chrome/TabStripLayout.h"
@@ -377,8 +377,8 @@ TEST_F(TabStripMotionTest, WithAnimationsOffASelectLandsAtOnce) {
   EXPECT_NEAR(centreInStrip(pillAt(10)), kStripWidth / 2.0, 1);
 }
 
-// The 0.1 s wait runs on a virtual clock.
-TEST_F(TabStripMotionTest, TheTabsTheStripIsMadeWithAreNotCentred) {
+// The 0.1 s wait runs on a virtual clock; the glide after it on the frame clock.
+TEST_F(TabStripMotionTest, TheTabsTheStripIsMadeWithAreNotCentredButEachLaterChangeOfTheirCountIs) {
   core::VirtualMainLoop timers;
   const MainLoopInScope inScope(timers);
   setAnimations(true);
@@ -389,6 +389,36 @@ TEST_F(TabStripMotionTest, TheTabsTheStripIsMadeWithAreNotCentred) {
   testing::pumpFrames(*window, 2);
   EXPECT_FALSE(strip->isScrolling());
   EXPECT_EQ(scroll()->get_value(), 0) << "the strip is made with its tabs: nothing to centre";
+
+  // Either way the last pill ends up selected, and so at the row's trailing end.
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a tab added", [&] { addTab("Added"); }},
+      {"the selected tab closed", [&] { state->requestCloseTab(*state->selectedTabID.get()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state->selectedTabID.set(state->tabs.get()[5]->id());
+    scroll()->set_value(0);
+    c.change();
+    timers.runUntilIdle();
+    testing::pumpFrames(*window, 2);
+    timers.advance(std::chrono::milliseconds(99));
+    EXPECT_FALSE(strip->isScrolling()) << "not before 0.1 s";
+    EXPECT_EQ(scroll()->get_value(), 0);
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(strip->isScrolling()) << "it glides";
+    ASSERT_TRUE(glideEnds());
+    settle();  // the pills' own moves
+    auto& last = pillAt(state->tabs.get().size() - 1);
+    ASSERT_TRUE(last.isSelected());
+    EXPECT_EQ(scroll()->get_value(), scroll()->get_upper() - scroll()->get_page_size());
+    const auto bounds = testing::boundsIn(last, *strip);
+    EXPECT_EQ(bounds.get_x() + bounds.get_width(), kStripWidth - 12);
+  }
 }
 
 TEST_F(TabStripMotionTest, ScreenshotsOfOneThreeAndTwelveTabsShowShadowsBelowTheStrip) {
