@@ -8,7 +8,10 @@ namespace tamberlyne::chrome::gtk {
 
 BrowserTabsStripView::BrowserTabsStripView(const std::shared_ptr<browser::BrowserWindowState>& state,
                                            BrowserTabPillView::ThemeSource theme)
-    : Gtk::Box(Gtk::Orientation::HORIZONTAL), state_(state), theme_(std::move(theme)) {
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL),
+      state_(state),
+      theme_(std::move(theme)),
+      scrollTicker_(*this, [this](double seconds) { return stepScroll(seconds); }) {
   add_css_class("tb-tab-strip");
   set_hexpand(true);
   set_overflow(Gtk::Overflow::VISIBLE);
@@ -32,11 +35,19 @@ BrowserTabsStripView::BrowserTabsStripView(const std::shared_ptr<browser::Browse
   // The strip's width is the scroller's page: follow it to size the pills.
   pageSizeConnection_ = scroller_.get_hadjustment()->property_page_size().signal_changed().connect(
       [this] { onWidthChanged(scroller_.get_hadjustment()->get_page_size()); });
+  // A move of the row that the glide did not make (the user's wheel, touchpad or keys) wins: the glide stops there.
+  scrollValueConnection_ = scroller_.get_hadjustment()->signal_value_changed().connect([this] {
+    if (!gliding_ && scrollTicker_.isRunning()) scrollGlide_.jumpTo(scroller_.get_hadjustment()->get_value());
+  });
   gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Tabs", -1);
 
   tabsConnection_ = state->tabs.observe([this](const browser::BrowserWindowState::Tabs&) { syncPills(); });
   selectionConnection_ =
       state->selectedTabID.observe([this](const std::optional<core::Uuid>&) { syncSelection(); });
+  // The tabs the strip is made with are where it starts: only later changes of their number bring a pill to the
+  // middle.
+  tabCount_ = state->tabs.get().size();
+  applyTabWidth();
   syncPills();
 }
 
@@ -81,13 +92,18 @@ void BrowserTabsStripView::syncPills() {
   if (tabs.size() != tabCount_) {
     tabCount_ = tabs.size();
     applyTabWidth();
-    // The selection at the moment of the change is what gets centred, even if it moves before the scroll.
+    // The selection once the change is done is what gets centred (a new tab is selected after it joins the list,
+    // a closed one's successor after it left), even if it moves again before the scroll.
     scrollTimer_.cancel();
-    if (const auto selected = state->selectedTabID.get()) {
-      scrollTimer_ = core::mainLoop().postAfter(std::chrono::milliseconds(100), [this, id = *selected] {
-        scrollToTab(id);
-      });
-    }
+    scrollTimer_ = core::mainLoop().postAfter(std::chrono::milliseconds(0), [this] {
+      auto state = state_.lock();
+      if (!state) return;
+      if (const auto selected = state->selectedTabID.get()) {
+        scrollTimer_ = core::mainLoop().postAfter(std::chrono::milliseconds(100), [this, id = *selected] {
+          scrollToTab(id);
+        });
+      }
+    });
   }
 }
 
@@ -125,7 +141,23 @@ void BrowserTabsStripView::scrollToTab(const core::Uuid& tabID) {
   const double page = adjustment->get_page_size();
   const double upper = std::max(adjustment->get_upper(), row_.get_width() + 2 * TabStripLayout::kHorizontalPadding);
   const double centred = x + tabWidth_ / 2 - page / 2;
-  adjustment->set_value(std::clamp(centred, 0.0, std::max(0.0, upper - page)));
+  const double value = std::clamp(centred, 0.0, std::max(0.0, upper - page));
+  // A glide under way bends towards the new value; otherwise one starts from where the row is.
+  if (!scrollTicker_.isRunning()) scrollGlide_.jumpTo(adjustment->get_value());
+  scrollGlide_.moveTo(value, kScrollSpring, scrollTicker_.animates());
+  if (scrollGlide_.isMoving()) {
+    scrollTicker_.start();
+  } else {
+    stepScroll(0);
+  }
+}
+
+bool BrowserTabsStripView::stepScroll(double seconds) {
+  const bool moving = scrollGlide_.advance(seconds);
+  gliding_ = true;
+  scroller_.get_hadjustment()->set_value(scrollGlide_.value());
+  gliding_ = false;
+  return moving;
 }
 
 void BrowserTabsStripView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {

@@ -1,11 +1,13 @@
 // The tab strip and its pills on real GTK over a fake engine: every pill exactly its given width whatever its
 // title, the title's font, the tooltips, the drawing order, the spinner's scale, the pills' springs on the frame
-// clock (and none with animations off, and no frames once at rest), pills coming and going, shadows below the
-// strip, and screenshots of the strip with 1, 3 and 12 tabs in both palettes.
+// clock (and none with animations off, and no frames once at rest), pills coming and going, the row gliding a pill
+// to the middle (after a select, and 0.1 s after a change of the tab count but not for the tabs the strip is made
+// with), shadows below the strip, and screenshots of the strip with 1, 3 and 12 tabs in both palettes.
 #include "ChromeGtkFixture.h"
 #include "browser/gtk/TexturePng.h"
 #include "chrome/TabStripLayout.h"
 #include "chrome/gtk/BrowserTabsStripView.h"
+#include "core/VirtualMainLoop.h"
 
 namespace tamberlyne::chrome::gtk {
 namespace {
@@ -15,6 +17,18 @@ using design::ColorScheme;
 constexpr int kStripWidth = 1000;
 const std::string kLongTitle =
     "A page title far longer than any pill could show, so that its natural width is many hundreds of points";
+
+// Makes `loop` the process's main loop for a scope, then puts the one before back: the window's teardown may post.
+class MainLoopInScope {
+ public:
+  explicit MainLoopInScope(core::MainLoop& loop) : before_(core::mainLoop()) { core::setMainLoop(&loop); }
+  ~MainLoopInScope() { core::setMainLoop(&before_); }
+  MainLoopInScope(const MainLoopInScope&) = delete;
+  MainLoopInScope& operator=(const MainLoopInScope&) = delete;
+
+ private:
+  core::MainLoop& before_;
+};
 
 class TabStripMotionTest : public ChromeGtkFixture {
  protected:
@@ -61,6 +75,25 @@ class TabStripMotionTest : public ChromeGtkFixture {
   // Waits for a pill's springs to come to rest (bounded, a guard against a stalled display).
   static bool restsSoon(const BrowserTabPillView& pill) {
     return testing::pumpUntil([&] { return !pill.isAnimating(); }, 15000);
+  }
+
+  Glib::RefPtr<Gtk::Adjustment> scroll() { return strip->scroller().get_hadjustment(); }
+  // Where the row rests with the pill at `index` in the middle: its centre at the strip's, as far as the row's ends
+  // allow (every pill 120 wide, 6 apart, 12 of padding).
+  double centredValue(std::size_t index) {
+    const double centred = 12 + index * 126.0 + 60 - kStripWidth / 2.0;
+    return std::clamp(centred, 0.0, scroll()->get_upper() - scroll()->get_page_size());
+  }
+  // The pill's centre, from the strip's leading edge.
+  double centreInStrip(BrowserTabPillView& pill) {
+    const auto bounds = testing::boundsIn(pill, *strip);
+    return bounds.get_x() + bounds.get_width() / 2.0;
+  }
+  // Runs frames until the row stops gliding (bounded, a guard against a stalled display).
+  bool glideEnds() {
+    const bool ended = testing::pumpUntil([&] { return !strip->isScrolling(); }, 15000);
+    testing::pumpFrames(*window, 2);
+    return ended;
   }
 
   ColorScheme scheme = ColorScheme::light;
@@ -273,6 +306,119 @@ TEST_F(TabStripMotionTest, ANewPillFadesInAndAClosedOneFadesOutBeforeItGoes) {
   ASSERT_FALSE(leaving.empty());
   EXPECT_EQ(leaving.back(), 0.0);
   settle();
+}
+
+TEST_F(TabStripMotionTest, SelectingAPillGlidesItToTheMiddleAndAsksNoFramesAtRest) {
+  setAnimations(true);
+  open(20);
+  const double start = scroll()->get_value();
+  const double target = centredValue(10);
+  ASSERT_GT(target - start, 300) << "a glide long enough to see";
+  std::vector<double> values;
+  core::ScopedConnection recording =
+      scroll()->signal_value_changed().connect([&] { values.push_back(scroll()->get_value()); });
+
+  strip->handleTabSelect(state->tabs.get()[10]->id());
+  EXPECT_TRUE(pillAt(10).isSelected());
+  EXPECT_EQ(scroll()->get_value(), start) << "the row does not jump";
+  EXPECT_TRUE(strip->isScrolling());
+  ASSERT_TRUE(glideEnds());
+  // The spring takes about a second to arrive; the first frame comes long before that even on a loaded machine.
+  ASSERT_GE(values.size(), 2u);
+  EXPECT_GT(values.front(), start);
+  EXPECT_LT(values.front(), target);
+  EXPECT_EQ(values.back(), target);
+  EXPECT_NEAR(centreInStrip(pillAt(10)), kStripWidth / 2.0, 1);
+
+  // At rest nothing asks for frames, and frames drawn for other reasons move nothing.
+  EXPECT_FALSE(strip->isScrolling());
+  values.clear();
+  testing::pumpFrames(*window, 3);
+  EXPECT_TRUE(values.empty());
+
+  // A new select mid-way turns the glide without a jump, and it ends on the new pill.
+  strip->handleTabSelect(state->tabs.get()[16]->id());
+  ASSERT_TRUE(testing::pumpUntil([&] { return !values.empty(); }, 15000));
+  ASSERT_TRUE(strip->isScrolling()) << "still under way after its first frame";
+  const double midway = scroll()->get_value();
+  EXPECT_GT(midway, target);
+  EXPECT_LT(midway, centredValue(16));
+  strip->handleTabSelect(state->tabs.get()[6]->id());
+  EXPECT_EQ(scroll()->get_value(), midway);
+  ASSERT_TRUE(glideEnds());
+  EXPECT_EQ(scroll()->get_value(), centredValue(6));
+  EXPECT_NEAR(centreInStrip(pillAt(6)), kStripWidth / 2.0, 1);
+}
+
+TEST_F(TabStripMotionTest, TheUsersOwnScrollStopsAGlideWhereItIs) {
+  setAnimations(true);
+  open(20);
+  strip->handleTabSelect(state->tabs.get()[12]->id());
+  ASSERT_TRUE(strip->isScrolling());
+  // What the scroller does with a wheel or touchpad turn.
+  scroll()->set_value(200);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !strip->isScrolling(); }, 15000));
+  testing::pumpFrames(*window, 2);
+  EXPECT_EQ(scroll()->get_value(), 200);
+  // The next select glides from there.
+  strip->handleTabSelect(state->tabs.get()[8]->id());
+  EXPECT_EQ(scroll()->get_value(), 200);
+  ASSERT_TRUE(glideEnds());
+  EXPECT_EQ(scroll()->get_value(), centredValue(8));
+}
+
+TEST_F(TabStripMotionTest, WithAnimationsOffASelectLandsAtOnce) {
+  setAnimations(false);
+  open(20);
+  strip->handleTabSelect(state->tabs.get()[10]->id());
+  EXPECT_FALSE(strip->isScrolling());
+  EXPECT_EQ(scroll()->get_value(), centredValue(10));
+  testing::pumpFrames(*window, 2);
+  EXPECT_NEAR(centreInStrip(pillAt(10)), kStripWidth / 2.0, 1);
+}
+
+// The 0.1 s wait runs on a virtual clock; the glide after it on the frame clock.
+TEST_F(TabStripMotionTest, TheTabsTheStripIsMadeWithAreNotCentredButEachLaterChangeOfTheirCountIs) {
+  core::VirtualMainLoop timers;
+  const MainLoopInScope inScope(timers);
+  setAnimations(true);
+  open(12);
+  ASSERT_TRUE(pillAt(11).isSelected());
+  timers.runUntilIdle();
+  timers.advance(std::chrono::milliseconds(500));
+  testing::pumpFrames(*window, 2);
+  EXPECT_FALSE(strip->isScrolling());
+  EXPECT_EQ(scroll()->get_value(), 0) << "the strip is made with its tabs: nothing to centre";
+
+  // Either way the last pill ends up selected, and so at the row's trailing end.
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a tab added", [&] { addTab("Added"); }},
+      {"the selected tab closed", [&] { state->requestCloseTab(*state->selectedTabID.get()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state->selectedTabID.set(state->tabs.get()[5]->id());
+    scroll()->set_value(0);
+    c.change();
+    timers.runUntilIdle();
+    testing::pumpFrames(*window, 2);
+    timers.advance(std::chrono::milliseconds(99));
+    EXPECT_FALSE(strip->isScrolling()) << "not before 0.1 s";
+    EXPECT_EQ(scroll()->get_value(), 0);
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(strip->isScrolling()) << "it glides";
+    ASSERT_TRUE(glideEnds());
+    settle();  // the pills' own moves
+    auto& last = pillAt(state->tabs.get().size() - 1);
+    ASSERT_TRUE(last.isSelected());
+    EXPECT_EQ(scroll()->get_value(), scroll()->get_upper() - scroll()->get_page_size());
+    const auto bounds = testing::boundsIn(last, *strip);
+    EXPECT_EQ(bounds.get_x() + bounds.get_width(), kStripWidth - 12);
+  }
 }
 
 TEST_F(TabStripMotionTest, ScreenshotsOfOneThreeAndTwelveTabsShowShadowsBelowTheStrip) {
