@@ -102,7 +102,8 @@ void writePalette(Writer& w, const std::string& root, const AppTheme& theme, con
   // The address bar's symbols are the palette's text colour, not the stock theme's, so a previewed palette shows them.
   w.rule(s + ".tb-address-scheme", "color: " + theme.textPrimary().withOpacity(0.8).css() + ";");
   w.rule(s + "button.tb-address-clear", "color: " + theme.textPrimary().withOpacity(0.45).css() + ";");
-  w.rule(s + "popover.tb-popover-card > contents", "background-color: " + theme.surfaceCard().css() + ";");
+  w.rule(s + "popover.tb-popover-card > contents, " + s + "popover.tb-popover-card > arrow",
+         "background-color: " + theme.surfaceCard().css() + ";");
 
   const auto rest = IconTileLook::make(theme, false);
   const auto hover = IconTileLook::make(theme, true);
@@ -158,6 +159,10 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
   w.rule(".tb-address-bar .tb-field-browser",
          "outline-style: solid; outline-width: 1px; outline-offset: -1px; "
          "transition: outline-color 120ms ease-in-out;");
+  // A popover whose content makes the card's padding itself: the toolkit's own padding would widen the card as
+  // drawn. Its one-pixel outline (joined by the arrow's) stays, so the card stands out on any page; the content
+  // leaves room for it.
+  w.rule("popover.tb-popover-card > contents", "padding: 0; border-width: 1px;");
   w.rule(".tb-popover-heading", "font-size: 13px; font-weight: 600;");
   w.rule(".tb-tab-pill-title", "font-size: 12px; font-weight: 500;");
   w.rule(".tb-tabular-digits", "font-feature-settings: \"tnum\";");

@@ -7,11 +7,11 @@ DuplicateTabsPopoverView::DuplicateTabsPopoverView(std::vector<std::int64_t> cou
     : Gtk::Box(Gtk::Orientation::VERTICAL, 12), selectedCount_(selectedCount), onConfirm_(std::move(onConfirm)),
       picker_(std::move(counts), [](const std::int64_t& count) { return Glib::ustring(std::to_string(count)); }) {
   add_css_class("tb-duplicate-popover");
-  // 220 in all: the padding is part of the width.
+  // 220 in all: the padding and the card's outline are part of the width.
   set_size_request(kWidth - 2 * kPadding, -1);
   for (auto margin : {&Gtk::Widget::set_margin_top, &Gtk::Widget::set_margin_bottom, &Gtk::Widget::set_margin_start,
                       &Gtk::Widget::set_margin_end})
-    (this->*margin)(kPadding);
+    (this->*margin)(kPadding - kCardOutline);
 
   heading_.set_halign(Gtk::Align::START);
   heading_.add_css_class("tb-popover-heading");

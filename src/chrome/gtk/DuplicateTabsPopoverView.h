@@ -9,7 +9,8 @@
 
 namespace tamberlyne::chrome::gtk {
 
-// The content of the duplicate-tabs popover, 220 points wide with its padding: the heading, a picker labelled
+// The content of the duplicate-tabs popover, which makes the popover's card 220 points wide as drawn, its
+// one-point outline included, with the content 14 points inside the card's edge: the heading, a picker labelled
 // "Count" over the configured counts and "OK", which reports the chosen count. Made afresh at every opening, so
 // the choice starts at the opener's value.
 class DuplicateTabsPopoverView : public Gtk::Box {
@@ -24,6 +25,8 @@ class DuplicateTabsPopoverView : public Gtk::Box {
 
   static constexpr int kWidth = 220;
   static constexpr int kPadding = 14;
+  // The card's outline, inside its width (the popover's stylesheet rule gives it no padding of its own).
+  static constexpr int kCardOutline = 1;
 
  private:
   std::int64_t selectedCount_;

@@ -13,6 +13,9 @@ using design::Color;
 
 namespace {
 
+// The glow's blur, as the toolkit's blur takes it (twice the Gaussian's standard deviation, as a CSS blur radius).
+constexpr float kGlowBlurRadius = 3;
+
 // A rounded rectangle path (for strokes and gradient fills, which snapshot nodes cannot do diagonally).
 void pathRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width, double height,
                      double radius) {
@@ -89,20 +92,29 @@ void drawPillBody(GtkSnapshot* s, const TabPillLook& look, const design::AppThem
     cr->set_source(gradient(0, 0, w, h, {look.borderStart, look.borderMiddle, look.borderEnd}));
     cr->set_line_width(look.borderWidth);
     cr->stroke();
-    if (look.drawsGlowAndSelectionBar) {
-      const double glow = 0.6 * look.glowOpacity;
-      const Color edge = theme.accent().withOpacity(0.2 * glow), middle = theme.accent().withOpacity(0.05 * glow);
-      pathRoundedRect(cr, 1, 1, w - 2, h - 2, TabPillLayout::kCornerRadius - 1);
+  }
+  if (look.drawsGlowAndSelectionBar) {
+    // The glow is stroked on the edge too and blurred whole, its outer half included, before the clip keeps what
+    // falls inside: it is strongest at the edge and fades inward.
+    const double glow = 0.6 * look.glowOpacity;
+    const Color edge = theme.accent().withOpacity(0.2 * glow), middle = theme.accent().withOpacity(0.05 * glow);
+    gtk_snapshot_push_blur(s, kGlowBlurRadius);
+    {
+      // Room for the line's outer half, which the blur spreads inward too.
+      const auto cr = appendCairo(s, GRAPHENE_RECT_INIT(-1, -1, w + 2, h + 2));
+      pathRoundedRect(cr, 0, 0, w, h, TabPillLayout::kCornerRadius);
       cr->set_source(gradient(0, 0, w, h, {edge, middle, edge}));
       cr->set_line_width(2);
       cr->stroke();
-
-      pathRoundedRect(cr, 0, h - 3, w, 3, 1.5);
-      cr->set_source(gradient(0, 0, w, 0,
-                              {TabPillLook::selectionBarStart(theme).withOpacity(look.glowOpacity),
-                               TabPillLook::selectionBarEnd(theme).withOpacity(look.glowOpacity)}));
-      cr->fill();
     }
+    gtk_snapshot_pop(s);
+
+    const auto cr = appendCairo(s, bounds);
+    pathRoundedRect(cr, 0, h - 3, w, 3, 1.5);
+    cr->set_source(gradient(0, 0, w, 0,
+                            {TabPillLook::selectionBarStart(theme).withOpacity(look.glowOpacity),
+                             TabPillLook::selectionBarEnd(theme).withOpacity(look.glowOpacity)}));
+    cr->fill();
   }
   gtk_snapshot_pop(s);
 }

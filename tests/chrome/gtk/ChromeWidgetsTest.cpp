@@ -1,6 +1,9 @@
 // The toolbar row's widgets on real GTK over a fake engine: which buttons show with which names, the duplicate
-// popover's count, the "More" menu's rows, the badge, and the address bar's text, submit, clear and focus.
+// popover's count and its card as drawn in both palettes, the "More" menu's rows, the badge, and the address bar's
+// text, submit, clear and focus.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "FakeWebEngine.h"
 #include "GtkTestSupport.h"
@@ -10,6 +13,10 @@
 #include "chrome/gtk/BrowserChromeView.h"
 #include "chrome/gtk/DuplicateTabsPopoverView.h"
 #include "core/GLibMainLoop.h"
+#include "design/TamberlyneDarkTheme.h"
+#include "design/TamberlyneLightTheme.h"
+#include "design/gtk/ThemeClassBinding.h"
+#include "design/gtk/ThemeStyleProvider.h"
 
 namespace tamberlyne::chrome::gtk {
 namespace {
@@ -28,6 +35,7 @@ class ChromeWidgetsTest : public ::testing::Test {
  protected:
   ChromeWidgetsTest() {
     testing::ensureGtkWithSoftwareRenderer();
+    design::gtk::ThemeStyleProvider::install(light, dark);
     core::AnalyticsManager::setClient(&analytics);
     core::CrashReportingManager::setSharedForTesting(&crashManager);
     core::setMainLoop(&loop);
@@ -70,6 +78,8 @@ class ChromeWidgetsTest : public ::testing::Test {
     testing::pumpMainLoop();
   }
 
+  design::TamberlyneLightTheme light;
+  design::TamberlyneDarkTheme dark;
   testing::RecordingAnalyticsClient analytics;
   testing::RecordingCrashReporter crashReporter;
   core::CrashReportingManager crashManager{crashReporter};
@@ -134,12 +144,10 @@ TEST_F(ChromeWidgetsTest, DuplicatePopoverStartsAtTwoAndReportsOnlyAConfirmedCou
   EXPECT_EQ(content->selectedCount(), 2);
   EXPECT_EQ(content->picker().options(), (std::vector<std::int64_t>{1, 2, 3, 5, 10}));
   saveScreenshot(*group.duplicatePopover(), "duplicate-popover.png");
-  // The picker's label shows beside it; the whole content is 220 wide, its padding of 14 included.
+  // The picker's label shows beside it. (The card's width and padding as drawn: the next test.)
   EXPECT_EQ(content->countLabel().get_text(), "Count");
   EXPECT_TRUE(content->countLabel().get_mapped());
   EXPECT_EQ(content->countLabel().get_parent(), content->picker().get_parent());
-  EXPECT_EQ(content->get_width() + content->get_margin_start() + content->get_margin_end(), 220);
-  EXPECT_EQ(content->get_margin_start(), 14);
 
   click(content->okButton());
   EXPECT_EQ(counts, std::vector<std::int64_t>{2});
@@ -158,6 +166,68 @@ TEST_F(ChromeWidgetsTest, DuplicatePopoverStartsAtTwoAndReportsOnlyAConfirmedCou
   content->picker().dropDown().set_selected(3);  // the user picks the fourth row
   click(content->okButton());
   EXPECT_EQ(counts, (std::vector<std::int64_t>{2, 5}));
+}
+
+// The popover's card as drawn is the toolkit's "contents" node: its border box, background and border included.
+TEST_F(ChromeWidgetsTest, DuplicatePopoverCardIs220WideAsDrawnWithItsPaddingInsideInBothPalettes) {
+  auto settings = Gtk::Settings::get_default();
+  const bool darkBefore = settings->property_gtk_application_prefer_dark_theme().get_value();
+  for (const auto scheme : {design::ColorScheme::light, design::ColorScheme::dark}) {
+    const std::string name = scheme == design::ColorScheme::dark ? "dark" : "light";
+    SCOPED_TRACE(name);
+    // The desktop's theme follows the committed mode, as the program sets it: the popover's own parts too.
+    settings->property_gtk_application_prefer_dark_theme() = scheme == design::ColorScheme::dark;
+    design::gtk::ThemeClassBinding::setSchemeClass(window(), scheme);
+    auto& group = open(proxy::ProxyType::local(), 1).trailingGroup();
+    Gtk::Popover& popover = *group.duplicatePopover();
+    popover.set_autohide(false);  // another test's window taking the focus would close it
+    group.handleToolbarButton(A::duplicateToTabsMenu);
+    ASSERT_TRUE(testing::pumpUntil([&] { return popover.get_mapped() && popover.get_width() > 0; }, 15000));
+    testing::pumpFrames(popover, 2);
+    Gtk::Widget* card = popover.get_first_child();
+    ASSERT_NE(card, nullptr);
+    ASSERT_STREQ(gtk_widget_get_css_name(card->gobj()), "contents");
+    auto* content = dynamic_cast<DuplicateTabsPopoverView*>(popover.get_child());
+    ASSERT_NE(content, nullptr);
+
+    const auto cardBounds = testing::boundsIn(*card, popover);
+    const auto contentBounds = testing::boundsIn(*content, popover);
+    EXPECT_EQ(cardBounds.get_width(), 220) << "outline included";
+    EXPECT_EQ(contentBounds.get_x() - cardBounds.get_x(), 14) << "the padding is inside the card";
+    EXPECT_EQ(contentBounds.get_y() - cardBounds.get_y(), 14);
+    EXPECT_EQ(cardBounds.get_x() + cardBounds.get_width() - contentBounds.get_x() - contentBounds.get_width(), 14);
+
+    // In the drawn picture, across the card in its top padding below the rounding of its corners: the card's own
+    // colour fills it inside its outline, and the outline is the card's outermost pixel on either side.
+    const testing::WidgetImage image(popover);
+    ASSERT_TRUE(image.savePng(std::string(TB_SCREENSHOT_DIR) + "/duplicate-popover-" + name + ".png"))
+        << image.failure();
+    const auto origin = testing::boundsIn(popover, popover);
+    const int y = contentBounds.get_y() - 3 - origin.get_y();
+    const int left = cardBounds.get_x() - origin.get_x(), right = left + cardBounds.get_width() - 1;
+    const auto surface = (scheme == design::ColorScheme::dark ? static_cast<const design::AppTheme&>(dark) : light)
+                             .surfaceCard();
+    const auto isCard = [&](int x) {
+      const auto p = image.pixel(x, y);
+      const auto near = [](int channel, double value) { return std::abs(channel - value * 255) <= 2; };
+      return near(p.r, surface.red) && near(p.g, surface.green) && near(p.b, surface.blue) &&
+             near(p.a, surface.alpha);
+    };
+    int run = 0;
+    for (int x = 0; x < image.width(); ++x) run += isCard(x) ? 1 : 0;
+    EXPECT_EQ(run, 218) << "inside the outline";
+    EXPECT_TRUE(isCard(left + 1) && isCard(right - 1));
+    for (const int edge : {left, right}) {
+      EXPECT_FALSE(isCard(edge)) << edge;
+      EXPECT_GT(image.pixel(edge, y).a, 0) << "the outline is drawn at " << edge;
+    }
+
+    popover.popdown();
+    testing::pumpMainLoop();
+    window().unset_child();
+    testing::pumpMainLoop();
+  }
+  settings->property_gtk_application_prefer_dark_theme() = darkBefore;
 }
 
 TEST_F(ChromeWidgetsTest, MoreMenuListsTheMakersPagesAndReportsTheChosenOne) {

@@ -1,0 +1,62 @@
+// How a tab pill is drawn, read from its pixels on real GTK: the selected pill's glow in both palettes.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "ChromeGtkFixture.h"
+#include "chrome/gtk/BrowserTabPillView.h"
+
+namespace tamberlyne::chrome::gtk {
+namespace {
+
+using design::ColorScheme;
+
+// How far a pixel is from another, summed over the channels.
+int distance(const testing::Rgba8& a, const testing::Rgba8& b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
+}
+
+class TabPillDrawingTest : public ChromeGtkFixture {};
+
+TEST_F(TabPillDrawingTest, TheSelectedPillsGlowIsBlurredFromItsEdgeInward) {
+  setAnimations(false);
+  auto state = makeState();
+  state->addTab(browser::Url::parse("about:blank"));
+  state->tabs.get().front()->title.set("Tab");
+  for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+    SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+    auto* pill = Gtk::make_managed<BrowserTabPillView>(
+        state->tabs.get().front(), [this, scheme]() -> const design::AppTheme& { return theme(scheme); }, [] {},
+        [] {});
+    pill->setWidth(240);
+    pill->setSelected(true);
+    pill->set_halign(Gtk::Align::CENTER);
+    pill->set_valign(Gtk::Align::CENTER);
+    show(*pill, scheme);
+    const testing::WidgetImage image(*pill);
+    ASSERT_EQ(image.width(), 240) << image.failure();
+    // Across the middle of the pill, between its leading or trailing edge and the content 12 points in, the pill
+    // is its flat background plus the glow (the diagonal gradient is at its strong ends there). The outermost
+    // pixel carries the outline too, so the glow is read from the next one in: it is there at once and fades
+    // over the following pixels to nothing before the content. A sharp line stops dead after one or two pixels.
+    const int y = image.height() / 2;
+    for (const bool leading : {true, false}) {
+      SCOPED_TRACE(leading ? "leading edge" : "trailing edge");
+      const auto inward = [&](int i) { return image.pixel(leading ? i : image.width() - 1 - i, y); };
+      const auto background = inward(10);
+      std::vector<int> glow;  // from the second pixel in, onward
+      for (int i = 1; i <= 9; ++i) glow.push_back(distance(inward(i), background));
+      SCOPED_TRACE(::testing::PrintToString(glow));
+      EXPECT_GT(glow[0], 0) << "the glow shows next to the edge";
+      EXPECT_TRUE(std::is_sorted(glow.rbegin(), glow.rend())) << "it only weakens inward";
+      EXPECT_GT(glow[2], 0) << "three pixels in it still shows: blurred, not a sharp line";
+      EXPECT_GT(glow[3], 0);
+      EXPECT_GT(glow[0], glow[4]) << "it fades";
+      EXPECT_EQ(glow[8], 0) << "and is gone before the content";
+    }
+    window->unset_child();
+  }
+}
+
+}  // namespace
+}  // namespace tamberlyne::chrome::gtk
