@@ -1,5 +1,6 @@
 #include "core/gtk/TamberlyneWindowController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -18,6 +19,9 @@ std::string decimal(double value) {
   return out.str();
 }
 
+// The states in which a window keeps square corners.
+constexpr const char* kSquareStates[] = {"maximized", "fullscreen", "tiled"};
+
 // The class that gives a window corners of `radius`, its style installed on the display once per radius. A window's
 // own outline is rounded where the desktop composites windows (its shadow follows the corners); the content is
 // clipped to the corners everywhere. Maximized, tiled and full-screen windows keep square corners.
@@ -26,7 +30,8 @@ std::string cornerClass(const Glib::RefPtr<Gdk::Display>& display, int radius) {
   static std::set<std::pair<GdkDisplay*, int>> installed;
   if (display && installed.emplace(display->gobj(), radius).second) {
     const std::string r = std::to_string(radius) + "px";
-    const std::string free = "window." + name + ":not(.maximized):not(.fullscreen):not(.tiled)";
+    std::string free = "window." + name;
+    for (const char* state : kSquareStates) free += std::string(":not(.") + state + ")";
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data(free + ".csd:not(.solid-csd) { border-radius: " + r + "; }\n" +
                              free + " > .tb-window-content { border-radius: 0 0 " + r + " " + r + "; }\n" +
@@ -38,9 +43,51 @@ std::string cornerClass(const Glib::RefPtr<Gdk::Display>& display, int radius) {
 
 }  // namespace
 
+void TamberlyneWindow::setTitlebarScrim(double opacity) {
+  if (opacity == titlebarScrim_) return;
+  titlebarScrim_ = opacity;
+  queue_draw();
+}
+
+bool TamberlyneWindow::hasRoundedCorners() const {
+  if (!has_css_class("csd") || has_css_class("solid-csd")) return false;
+  for (const char* state : kSquareStates)
+    if (has_css_class(state)) return false;
+  return true;
+}
+
+void TamberlyneWindow::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+  Gtk::ApplicationWindow::snapshot_vfunc(snapshot);
+  Gtk::Widget* child = get_child();
+  if (titlebarScrim_ <= 0 || !child) return;
+  // Everything the window shows above its child: the header bar, and the menu bar where there is one.
+  graphene_rect_t below{};
+  if (!gtk_widget_compute_bounds(child->gobj(), GTK_WIDGET(gobj()), &below)) return;
+  float top = below.origin.y;
+  for (auto* widget = get_first_child(); widget; widget = widget->get_next_sibling()) {
+    graphene_rect_t bounds{};
+    if (widget == child || !widget->get_visible() ||
+        !gtk_widget_compute_bounds(widget->gobj(), GTK_WIDGET(gobj()), &bounds))
+      continue;
+    top = std::min(top, bounds.origin.y);
+  }
+  if (top >= below.origin.y) return;
+  const graphene_rect_t above = GRAPHENE_RECT_INIT(below.origin.x, top, below.size.width, below.origin.y - top);
+  GskRoundedRect area{};
+  gsk_rounded_rect_init_from_rect(&area, &above, 0);
+  if (hasRoundedCorners()) {
+    const auto radius = static_cast<float>(cornerRadius_);
+    area.corner[GSK_CORNER_TOP_LEFT] = area.corner[GSK_CORNER_TOP_RIGHT] = GRAPHENE_SIZE_INIT(radius, radius);
+  }
+  const GdkRGBA black{0, 0, 0, static_cast<float>(titlebarScrim_)};
+  gtk_snapshot_push_rounded_clip(snapshot->gobj(), &area);
+  gtk_snapshot_append_color(snapshot->gobj(), &black, &area.bounds);
+  gtk_snapshot_pop(snapshot->gobj());
+}
+
 TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, int width, int height, bool resizable,
                                                        double cornerRadius)
-    : window_(std::make_unique<Gtk::ApplicationWindow>()),
+    : window_(std::make_unique<TamberlyneWindow>(cornerRadius)),
       headerBar_(Gtk::make_managed<Gtk::HeaderBar>()),
       content_(Gtk::make_managed<Gtk::Box>()),
       resizable_(resizable), cornerRadius_(cornerRadius) {

@@ -7,6 +7,25 @@
 
 namespace tamberlyne::core::gtk {
 
+// The window of every controller. Besides its child it can draw a scrim over what lies above the child (the header
+// bar, and the menu bar where there is one): drawn over them, it takes no input, so their controls stay usable while
+// the child is blocked.
+class TamberlyneWindow final : public Gtk::ApplicationWindow {
+ public:
+  explicit TamberlyneWindow(double cornerRadius) : cornerRadius_(cornerRadius) {}
+
+  // Black at `opacity` over the title bar; 0 draws none.
+  void setTitlebarScrim(double opacity);
+  double titlebarScrim() const { return titlebarScrim_; }
+
+ private:
+  void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+  bool hasRoundedCorners() const;
+
+  double cornerRadius_;
+  double titlebarScrim_ = 0;
+};
+
 // The one controller of every launcher and browser window: a frameless-looking window with a transparent header bar
 // over its content, corners cut to a radius, hosting one root widget. Owns its window; the window is hidden, not
 // destroyed, when closed, and destroyed with the controller.
@@ -25,14 +44,14 @@ class TamberlyneWindowController final : public ShowableWindowController {
   void fitContentHeight(double height) override;
   void setChromeless(bool chromeless) override;
 
-  Gtk::ApplicationWindow* window() const { return window_.get(); }
+  TamberlyneWindow* window() const { return window_.get(); }
   Gtk::HeaderBar& headerBar() { return *headerBar_; }
   bool isResizable() const { return resizable_; }
 
  private:
   double titlebarHeight() const;
 
-  std::unique_ptr<Gtk::ApplicationWindow> window_;
+  std::unique_ptr<TamberlyneWindow> window_;
   Gtk::HeaderBar* headerBar_;  // owned by the window
   Gtk::Box* content_;          // owned by the window: clips the root widget to the window's corners
   bool resizable_;

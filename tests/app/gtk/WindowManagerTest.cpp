@@ -8,6 +8,7 @@
 #include "EngineProcesses.h"
 #include "WindowManagerFixture.h"
 #include "core/QuitConfirmation.h"
+#include "design/StyleSheet.h"
 #include "launcher/gtk/LauncherRootView.h"
 #include "updates/ForceUpdateGate.h"
 #include "updates/gtk/ForceUpdateWindowContent.h"
@@ -239,6 +240,52 @@ TEST_F(WindowManagerTest, ForcedUpdateOverlayReplacesTheBrowserContentAndQuitsWi
   EXPECT_TRUE(core::skipQuitConfirmationOnce()) << "the delegate quits without the confirmation";
   core::skipQuitConfirmationOnce() = false;
   manager.closeAllBrowserWindows();
+}
+
+// The scrim darkens the title bar too, once the gate goes up over an open window: the title bar's background, its
+// pills and its window buttons come out at 0.45 of their brightness (black at 0.55 over them), in both appearances.
+// Screenshots of the blocked window for review.
+TEST_F(WindowManagerTest, ForcedUpdateScrimDarkensTheTitleBarInLightAndDark) {
+  auto& gate = prepareForcedUpdate();
+  // A menu bar, as the program's browser windows have.
+  auto menus = Gio::Menu::create();
+  menus->append_submenu("File", Gio::Menu::create());
+  menus->append_submenu("Help", Gio::Menu::create());
+  testing::gtkTestApplication()->set_menubar(menus);
+  for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
+    gate.isBlocking.set(false);
+    themeManager.commitMode(mode);
+    manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
+    waitShown();
+    ASSERT_TRUE(testing::pumpUntil([&] {
+      const auto& tabs = state().tabs.get();
+      return std::none_of(tabs.begin(), tabs.end(), [](const auto& tab) { return tab->isLoading.get(); });
+    }));
+    auto* window = manager.browserWC()->window();
+    testing::pumpFrames(*window, 3);
+    // Everything above the content, over its width: the header bar with the pills and the menu bar (a window without
+    // a compositor draws a frame around them all).
+    const auto header = testing::boundsIn(manager.browserWC()->headerBar(), *window);
+    const auto content = testing::boundsIn(*window->get_child(), *window);
+    const Gdk::Rectangle above(content.get_x(), header.get_y(), content.get_width(), content.get_y() - header.get_y());
+    ASSERT_GE(above.get_height(), 56 + 20) << "the header bar with the pills, and the menu bar";
+    const testing::WidgetImage unblocked(*window);
+
+    gate.isBlocking.set(true);
+    testing::pumpFrames(*window, 3);
+    const testing::WidgetImage blocked(*window);
+    // Less a pixel along the edges, which the scaled picture blends with its neighbours.
+    auto area = blocked.pixelsWithin(above);
+    area = Gdk::Rectangle(area.get_x() + 1, area.get_y() + 1, area.get_width() - 2, area.get_height() - 2);
+    const auto darkening = testing::compareDarkened(unblocked, blocked, area, 1 - design::StyleSheet::kScrimOpacity);
+    EXPECT_GT(darkening.compared, static_cast<std::size_t>(area.get_width() * area.get_height() * 9 / 10));
+    EXPECT_EQ(darkening.mismatched, 0u) << toString(mode) << ", first at " << darkening.firstMismatch;
+    const std::string path =
+        std::string(TB_SCREENSHOT_DIR) + "/browser-forced-update-" + std::string(toString(mode)) + ".png";
+    EXPECT_TRUE(blocked.savePng(path)) << path;
+    manager.closeAllBrowserWindows();
+    testing::pumpMainLoop();
+  }
 }
 
 template <typename W>
