@@ -41,6 +41,66 @@ std::string cornerClass(const Glib::RefPtr<Gdk::Display>& display, int radius) {
   return name;
 }
 
+// Whether a widget takes the mouse's primary button itself: it has a gesture for it. Gestures for touch only (a
+// scrolled window's panning) or for other buttons (context menus) leave the press to the background.
+bool takesPrimaryPresses(Gtk::Widget& widget) {
+  GListModel* controllers = gtk_widget_observe_controllers(widget.gobj());
+  bool takes = false;
+  for (guint i = 0; i < g_list_model_get_n_items(controllers) && !takes; ++i) {
+    auto* controller = g_list_model_get_item(controllers, i);
+    if (GTK_IS_GESTURE_SINGLE(controller)) {
+      auto* gesture = GTK_GESTURE_SINGLE(controller);
+      const guint button = gtk_gesture_single_get_button(gesture);
+      takes = !gtk_gesture_single_get_touch_only(gesture) && (button == 0 || button == GDK_BUTTON_PRIMARY);
+    }
+    g_object_unref(controller);
+  }
+  g_object_unref(controllers);
+  return takes;
+}
+
+// Lets a drag that starts on the window's background move the window, as the header bar's own drag does: once it
+// passes the drag threshold, the desktop moves the window. A press on a control stays the control's, even one that
+// lets a drag through (a GTK button does): buttons, switches, fields, the web view and scroll bars keep theirs. Not a
+// Gtk::WindowHandle: that moves the window from buttons too, and gives the whole background a title bar's double
+// click (maximize) and window menu.
+void moveWindowByDraggingBackground(Gtk::Widget& background) {
+  auto drag = Gtk::GestureDrag::create();
+  drag->set_button(GDK_BUTTON_PRIMARY);
+  drag->signal_drag_begin().connect([&background, gesture = drag.get()](double x, double y) {
+    for (auto* widget = background.pick(x, y); widget && widget != &background; widget = widget->get_parent()) {
+      if (takesPrimaryPresses(*widget)) {
+        gesture->set_state(Gtk::EventSequenceState::DENIED);
+        return;
+      }
+    }
+  });
+  drag->signal_drag_update().connect([&background, gesture = drag.get()](double dx, double dy) {
+    if (!gtk_drag_check_threshold(background.gobj(), 0, 0, static_cast<int>(dx), static_cast<int>(dy))) return;
+    auto* native = background.get_native();
+    auto* window = dynamic_cast<Gtk::Window*>(native);
+    auto surface = native ? native->get_surface() : Glib::RefPtr<Gdk::Surface>();
+    auto device = gesture->get_device();
+    if (!window || window->is_fullscreen() || !surface || !GDK_IS_TOPLEVEL(surface->gobj()) || !device) {
+      gesture->set_state(Gtk::EventSequenceState::DENIED);
+      return;
+    }
+    gesture->set_state(Gtk::EventSequenceState::CLAIMED);
+    double startX = 0, startY = 0;
+    gesture->get_start_point(startX, startY);
+    graphene_point_t at{};
+    const graphene_point_t start{static_cast<float>(startX), static_cast<float>(startY)};
+    if (!gtk_widget_compute_point(background.gobj(), GTK_WIDGET(native->gobj()), &start, &at)) at = start;
+    double surfaceX = 0, surfaceY = 0;
+    native->get_surface_transform(surfaceX, surfaceY);
+    gdk_toplevel_begin_move(GDK_TOPLEVEL(surface->gobj()), device->gobj(),
+                            static_cast<int>(gesture->get_current_button()), at.x + surfaceX, at.y + surfaceY,
+                            gesture->get_current_event_time());
+    gesture->reset();
+  });
+  background.add_controller(drag);
+}
+
 }  // namespace
 
 void TamberlyneWindow::setTitlebarScrim(double opacity) {
@@ -102,6 +162,7 @@ TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, in
   window_->add_css_class(cornerClass(window_->get_display(), static_cast<int>(std::lround(cornerRadius))));
   content_->add_css_class("tb-window-content");
   content_->set_overflow(Gtk::Overflow::HIDDEN);  // clips to the rounded corners
+  moveWindowByDraggingBackground(*content_);
   rootView.set_hexpand(true);
   rootView.set_vexpand(true);
   content_->append(rootView);
