@@ -155,6 +155,8 @@ TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, in
   window_->set_hide_on_close(true);
   window_->set_show_menubar(false);  // browser windows turn the application's menu bar on
   headerBar_->set_show_title_buttons(true);
+  // No title in the title bar (without a title widget of its own the header bar would show the window's title).
+  headerBar_->set_title_widget(*Gtk::make_managed<Gtk::Box>());
   headerBar_->add_css_class("tb-titlebar");
   headerBar_->add_css_class("flat");
   window_->set_titlebar(*headerBar_);

@@ -28,8 +28,9 @@ class TamberlyneWindow final : public Gtk::ApplicationWindow {
 
 // The one controller of every launcher and browser window: a frameless-looking window with a transparent header bar
 // over its content, corners cut to a radius, hosting one root widget. Owns its window; the window is hidden, not
-// destroyed, when closed, and destroyed with the controller. The window moves by dragging its background as well as
-// its header bar.
+// destroyed, when closed, and destroyed with the controller. The header bar shows no title (the window's title names
+// it in window lists and to screen readers), and the window moves by dragging its background as well as its header
+// bar.
 //
 // Placement is the desktop's: GTK 4 gives a program no way to place its windows (a window moved behind the toolkit's
 // back on X11 stopped taking pointer input). A window fitted to its content is never taller than its monitor's work

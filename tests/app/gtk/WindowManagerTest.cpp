@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "EngineProcesses.h"
 #include "WindowManagerFixture.h"
@@ -295,6 +298,24 @@ W* findDescendant(Gtk::Widget& widget) {
     if (auto* found = findDescendant<W>(*child)) return found;
   }
   return nullptr;
+}
+
+// What the title bar says: nothing. The window keeps its title for the window list and the accessibility tree.
+TEST_F(WindowManagerTest, TheLauncherTitleBarShowsNoTitleWhileTheWindowKeepsIt) {
+  manager.showLauncherWindow(themeManager, configuration);
+  auto* window = manager.launcherWC()->window();
+  ASSERT_TRUE(testing::pumpUntil([&] { return window->get_mapped() && window->get_width() > 0; }));
+  testing::pumpFrames(*window);
+  EXPECT_EQ(window->get_title(), "Tamberlyne");
+  std::vector<std::string> shown;
+  std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& widget) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->is_drawable()) shown.push_back(label->get_text());
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) collect(*child);
+  };
+  collect(manager.launcherWC()->headerBar());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(window->get_title())), 0)
+      << "the title bar shows the window's title";
+  manager.launcherWC()->close();
 }
 
 TEST_F(WindowManagerTest, TheLauncherShowsTheForcedUpdateOverlayInsteadOfItsForm) {
