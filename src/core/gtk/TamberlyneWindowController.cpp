@@ -117,7 +117,12 @@ bool TamberlyneWindow::hasRoundedCorners() const {
 }
 
 void TamberlyneWindow::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+  // The window's own background is drawn by now, its children not yet: the scrim goes between them.
+  drawTitlebarScrim(snapshot);
   Gtk::ApplicationWindow::snapshot_vfunc(snapshot);
+}
+
+void TamberlyneWindow::drawTitlebarScrim(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
   Gtk::Widget* child = get_child();
   if (titlebarScrim_ <= 0 || !child) return;
   // Everything the window shows above its child: the header bar, and the menu bar where there is one.

@@ -7,19 +7,21 @@
 
 namespace tamberlyne::core::gtk {
 
-// The window of every controller. Besides its child it can draw a scrim over what lies above the child (the header
-// bar, and the menu bar where there is one): drawn over them, it takes no input, so their controls stay usable while
+// The window of every controller. Besides its child it can draw a scrim over the background of what lies above the
+// child (the header bar, and the menu bar where there is one). It lies under their controls, as a sheet over the
+// window's background would: the pills, the window buttons and the menus stay as they are and keep their input while
 // the child is blocked.
 class TamberlyneWindow final : public Gtk::ApplicationWindow {
  public:
   explicit TamberlyneWindow(double cornerRadius) : cornerRadius_(cornerRadius) {}
 
-  // Black at `opacity` over the title bar; 0 draws none.
+  // Black at `opacity` over the title bar's background; 0 draws none.
   void setTitlebarScrim(double opacity);
   double titlebarScrim() const { return titlebarScrim_; }
 
  private:
   void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+  void drawTitlebarScrim(const Glib::RefPtr<Gtk::Snapshot>& snapshot);
   bool hasRoundedCorners() const;
 
   double cornerRadius_;

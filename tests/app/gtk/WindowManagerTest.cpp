@@ -10,6 +10,7 @@
 
 #include "EngineProcesses.h"
 #include "WindowManagerFixture.h"
+#include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/QuitConfirmation.h"
 #include "design/StyleSheet.h"
 #include "launcher/gtk/LauncherRootView.h"
@@ -245,10 +246,10 @@ TEST_F(WindowManagerTest, ForcedUpdateOverlayReplacesTheBrowserContentAndQuitsWi
   manager.closeAllBrowserWindows();
 }
 
-// The scrim darkens the title bar too, once the gate goes up over an open window: the title bar's background, its
-// pills and its window buttons come out at 0.45 of their brightness (black at 0.55 over them), in both appearances.
-// Screenshots of the blocked window for review.
-TEST_F(WindowManagerTest, ForcedUpdateScrimDarkensTheTitleBarInLightAndDark) {
+// The scrim darkens the title bar too, once the gate goes up over an open window: the background of the header bar
+// and the menu bar comes out at 0.45 of its brightness (black at 0.55 over it), in both appearances. The scrim lies
+// under their controls: the selected pill stays as it was. Screenshots of the blocked window for review.
+TEST_F(WindowManagerTest, ForcedUpdateScrimDarkensTheTitleBarUnderItsControlsInLightAndDark) {
   auto& gate = prepareForcedUpdate();
   // A menu bar, as the program's browser windows have.
   auto menus = Gio::Menu::create();
@@ -277,12 +278,35 @@ TEST_F(WindowManagerTest, ForcedUpdateScrimDarkensTheTitleBarInLightAndDark) {
     gate.isBlocking.set(true);
     testing::pumpFrames(*window, 3);
     const testing::WidgetImage blocked(*window);
-    // Less a pixel along the edges, which the scaled picture blends with its neighbours.
+    // Less a pixel along the edges, which the scaled picture blends with its neighbours; and less the controls with
+    // what they draw around them (the pills' shadows reach 10 px).
     auto area = blocked.pixelsWithin(above);
     area = Gdk::Rectangle(area.get_x() + 1, area.get_y() + 1, area.get_width() - 2, area.get_height() - 2);
-    const auto darkening = testing::compareDarkened(unblocked, blocked, area, 1 - design::StyleSheet::kScrimOpacity);
-    EXPECT_GT(darkening.compared, static_cast<std::size_t>(area.get_width() * area.get_height() * 9 / 10));
+    std::vector<Gdk::Rectangle> controls;
+    for (auto* bar = window->get_first_child(); bar; bar = bar->get_next_sibling()) {
+      if (bar == window->get_child()) continue;
+      const auto found = testing::controlsIn(*bar, *window, blocked, 10);
+      controls.insert(controls.end(), found.begin(), found.end());
+    }
+    ASSERT_GE(controls.size(), 2u + 3u + 2u) << "the pills, the window buttons and the menu titles";
+    const auto darkening =
+        testing::compareDarkened(unblocked, blocked, area, 1 - design::StyleSheet::kScrimOpacity, 3, controls);
+    EXPECT_GT(darkening.compared, static_cast<std::size_t>(area.get_width() * area.get_height() / 2));
     EXPECT_EQ(darkening.mismatched, 0u) << toString(mode) << ", first at " << darkening.firstMismatch;
+
+    auto* accessory = dynamic_cast<chrome::gtk::BrowserTabStripTitlebarAccessory*>(
+        manager.browserWC()->headerBar().get_title_widget());
+    ASSERT_NE(accessory, nullptr);
+    auto* selected = accessory->strip().pill(*state().selectedTabID.get());
+    ASSERT_NE(selected, nullptr);
+    // Inside the pill's rounded corners.
+    const auto pill = testing::boundsIn(*selected, *window);
+    const auto inside = blocked.pixelsWithin(
+        Gdk::Rectangle(pill.get_x() + 4, pill.get_y() + 4, pill.get_width() - 8, pill.get_height() - 8));
+    const auto kept = testing::compareDarkened(unblocked, blocked, inside, 1.0);
+    EXPECT_GT(kept.compared, static_cast<std::size_t>(inside.get_width() * inside.get_height() * 9 / 10));
+    EXPECT_EQ(kept.mismatched, 0u) << toString(mode) << ", the selected pill changed, first at " << kept.firstMismatch;
+
     const std::string path =
         std::string(TB_SCREENSHOT_DIR) + "/browser-forced-update-" + std::string(toString(mode)) + ".png";
     EXPECT_TRUE(blocked.savePng(path)) << path;

@@ -207,8 +207,8 @@ TEST_F(LauncherWindowTest, ForcedUpdateOverlayReplacesTheFormAndTheWindowKeepsIt
   LauncherStartURLPreferences::didSave().emit({"https://new.example/", "about:blank"});
 }
 
-// The scrim darkens the title bar too: its background and its window buttons come out at 0.45 of their brightness
-// (black at 0.55 over them), in both appearances. Screenshots of the blocked launcher for review.
+// The scrim darkens the title bar too: its background comes out at 0.45 of its brightness (black at 0.55 over it),
+// under its window buttons, in both appearances. Screenshots of the blocked launcher for review.
 TEST_F(LauncherWindowTest, ForcedUpdateScrimDarkensTheTitleBarInLightAndDark) {
   gate.currentMarketing.set("3.7.2");
   gate.currentBuild.set(41);
@@ -230,8 +230,11 @@ TEST_F(LauncherWindowTest, ForcedUpdateScrimDarkensTheTitleBarInLightAndDark) {
     // Less a pixel along the edges, which the scaled picture blends with its neighbours.
     auto area = blocked.pixelsWithin(titlebar);
     area = Gdk::Rectangle(area.get_x() + 1, area.get_y() + 1, area.get_width() - 2, area.get_height() - 2);
-    const auto darkening = testing::compareDarkened(unblocked, blocked, area, 1 - design::StyleSheet::kScrimOpacity);
-    EXPECT_GT(darkening.compared, static_cast<std::size_t>(area.get_width() * area.get_height() * 9 / 10));
+    const auto buttons = testing::controlsIn(controller->headerBar(), window(), blocked, 2);
+    ASSERT_FALSE(buttons.empty()) << "the window buttons";
+    const auto darkening =
+        testing::compareDarkened(unblocked, blocked, area, 1 - design::StyleSheet::kScrimOpacity, 3, buttons);
+    EXPECT_GT(darkening.compared, static_cast<std::size_t>(area.get_width() * area.get_height() * 3 / 4));
     EXPECT_EQ(darkening.mismatched, 0u) << design::toString(mode) << ", first at " << darkening.firstMismatch;
     saveScreenshot(window(), std::string("launcher-forced-update-") + std::string(design::toString(mode)));
     controller.reset();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "GtkTestSupport.h"
@@ -127,10 +128,12 @@ bool WidgetImage::savePng(const std::string& path) const {
 }
 
 Darkening compareDarkened(const WidgetImage& before, const WidgetImage& after, const Gdk::Rectangle& area,
-                          double factor, int tolerance) {
+                          double factor, int tolerance, const std::vector<Gdk::Rectangle>& skipped) {
   Darkening result;
   for (int y = area.get_y(); y < area.get_y() + area.get_height(); ++y) {
     for (int x = area.get_x(); x < area.get_x() + area.get_width(); ++x) {
+      if (std::any_of(skipped.begin(), skipped.end(), [&](const Gdk::Rectangle& r) { return r.contains_point(x, y); }))
+        continue;
       const Rgba8 was = before.pixel(x, y), is = after.pixel(x, y);
       if (was.a != 255) continue;
       ++result.compared;
@@ -152,6 +155,23 @@ Gdk::Rectangle boundsIn(Gtk::Widget& widget, Gtk::Widget& ancestor) {
   if (!gtk_widget_compute_bounds(widget.gobj(), ancestor.gobj(), &r)) return {};
   return {static_cast<int>(r.origin.x), static_cast<int>(r.origin.y), static_cast<int>(r.size.width),
           static_cast<int>(r.size.height)};
+}
+
+std::vector<Gdk::Rectangle> controlsIn(Gtk::Widget& within, Gtk::Widget& window, const WidgetImage& image,
+                                       int margin) {
+  std::vector<Gdk::Rectangle> found;
+  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+    if (!widget.is_drawable()) return;
+    if (dynamic_cast<Gtk::Button*>(&widget) || dynamic_cast<Gtk::Label*>(&widget)) {
+      const auto r = boundsIn(widget, window);
+      found.push_back(image.pixelsWithin(Gdk::Rectangle(r.get_x() - margin, r.get_y() - margin,
+                                                        r.get_width() + 2 * margin, r.get_height() + 2 * margin)));
+      return;
+    }
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) visit(*child);
+  };
+  visit(within);
+  return found;
 }
 
 }  // namespace tamberlyne::testing

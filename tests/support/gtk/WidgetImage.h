@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tamberlyne::testing {
 
@@ -49,16 +50,22 @@ class WidgetImage {
 };
 
 // How `after` compares with `before` darkened to `factor` of its brightness (black at 1 − factor over it), over the
-// opaque pixels of `area`: each colour channel must be within `tolerance` of factor × before.
+// opaque pixels of `area` outside the `skipped` rectangles (image pixels): each colour channel must be within
+// `tolerance` of factor × before. A factor of 1 asks for pixels left as they were.
 struct Darkening {
   std::size_t compared = 0;
   std::size_t mismatched = 0;
   std::string firstMismatch;  // where and what, for the failure message
 };
 Darkening compareDarkened(const WidgetImage& before, const WidgetImage& after, const Gdk::Rectangle& area,
-                          double factor, int tolerance = 3);
+                          double factor, int tolerance = 3, const std::vector<Gdk::Rectangle>& skipped = {});
 
 // The rectangle of `widget` in `ancestor`'s coordinates.
 Gdk::Rectangle boundsIn(Gtk::Widget& widget, Gtk::Widget& ancestor);
+
+// Where `image` (of `window`) shows the buttons and labels inside `within`, each widened by `margin` on every side
+// for what it draws around itself (a shadow, a glow): image pixels, for `compareDarkened`'s skipped rectangles.
+std::vector<Gdk::Rectangle> controlsIn(Gtk::Widget& within, Gtk::Widget& window, const WidgetImage& image,
+                                       int margin);
 
 }  // namespace tamberlyne::testing
