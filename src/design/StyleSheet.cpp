@@ -154,7 +154,7 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
          plain);
 
   // The browser window's chrome.
-  w.rule(".tb-scrim", "background-color: rgba(0,0,0,0.55);");
+  w.rule(".tb-scrim", "background-color: " + Color::black().withOpacity(kScrimOpacity).css() + ";");
   w.rule(".tb-connection-badge", "border-style: solid; border-width: 1px; border-radius: 10px; padding: 0 10px;");
   w.rule(".tb-address-bar .tb-field-browser",
          "outline-style: solid; outline-width: 1px; outline-offset: -1px; "

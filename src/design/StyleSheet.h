@@ -17,6 +17,7 @@ namespace tamberlyne::design {
 //                           text and symbolic-icon colour from textPrimary, textFieldSecondary, danger, vpnConnection
 //   tb-window-gradient      the branded gradient as a widget's own background (e.g. an in-tab page)
 //   tb-titlebar-clear       on a header bar of a branded window: lets the window's gradient show through
+//   tb-scrim                black at kScrimOpacity: what a blocked window's content is dimmed with
 // The controls in design/gtk set their own classes (tb-btn-*, tb-field-*, tb-card, tb-alert-card, tb-picker,
 // tb-divider, tb-icon-tile, tb-logo-*).
 class StyleSheet {
@@ -24,6 +25,7 @@ class StyleSheet {
   static constexpr std::string_view kLightClass = "tb-light";
   static constexpr std::string_view kDarkClass = "tb-dark";
   static constexpr std::string_view kBrandedClass = "tb-branded";  // a window with the gradient background
+  static constexpr double kScrimOpacity = 0.55;  // the opacity of the black over a blocked window
 
   static std::string generate(const AppTheme& light, const AppTheme& dark, const AppTypography& typography);
 

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "core/gtk/TamberlyneWindowController.h"
+#include "design/StyleSheet.h"
+
 namespace tamberlyne::updates::gtk {
 
 ForceUpdateWindowContent::ForceUpdateWindowContent(ForceUpdateGate& gate, Gtk::Widget& content,
@@ -21,11 +24,28 @@ ForceUpdateWindowContent::ForceUpdateWindowContent(ForceUpdateGate& gate, Gtk::W
   followGate();
 }
 
+void ForceUpdateWindowContent::root_vfunc() {
+  Gtk::Box::root_vfunc();
+  dimTitlebar(gate_.isBlocking.get());
+}
+
+void ForceUpdateWindowContent::unroot_vfunc() {
+  dimTitlebar(false);
+  Gtk::Box::unroot_vfunc();
+}
+
 void ForceUpdateWindowContent::followGate() {
   const bool blocking = gate_.isBlocking.get();
   overlay_.set_visible(blocking);
   stack_.set_visible_child(blocking ? "overlay" : "content");
+  dimTitlebar(blocking);
   if (blocking && onBlocked_) std::exchange(onBlocked_, nullptr)();
+}
+
+void ForceUpdateWindowContent::dimTitlebar(bool blocking) {
+  if (auto* window = dynamic_cast<core::gtk::TamberlyneWindow*>(get_root())) {
+    window->setTitlebarScrim(blocking ? design::StyleSheet::kScrimOpacity : 0);
+  }
 }
 
 }  // namespace tamberlyne::updates::gtk

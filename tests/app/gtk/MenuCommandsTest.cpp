@@ -1,5 +1,6 @@
 // The menu commands on real browser windows, as the window manager builds them over the real engine: accelerators
-// pressed through the X server, the menu bar with its Tab menu, and the window the commands act on.
+// pressed through the X server, the menu bar with its Tab menu, the window the commands act on, and the title bar
+// and the menus taking clicks under the forced-update scrim.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include "KeyPresser.h"
 #include "WindowManagerFixture.h"
 #include "chrome/gtk/ApplicationMenu.h"
+#include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
+#include "updates/gtk/ForceUpdateWindowContent.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -195,6 +198,19 @@ Gtk::Widget* menuBarTitle(Gtk::Widget& root, const std::string& title) {
   return nullptr;
 }
 
+// Clicks a menu's title in the menu bar; the menu's popover once it is open, or none.
+Gtk::Popover* openMenu(Gtk::Widget& title) {
+  Keys::click(title, title.get_width() / 2.0, title.get_height() / 2.0);
+  // The title sits in the bar's item, beside the item's popover.
+  Gtk::Popover* popover = nullptr;
+  tt::pumpUntil([&] {
+    for (auto* c = title.get_parent()->get_first_child(); c; c = c->get_next_sibling())
+      if (auto* p = dynamic_cast<Gtk::Popover*>(c); p && p->get_mapped()) popover = p;
+    return popover != nullptr;
+  });
+  return popover;
+}
+
 TEST_F(MenuCommandsTest, TheBrowserWindowShowsTheMenuBarWithItsTabMenu) {
   openBrowserWindow(3);
   auto* window = manager.browserWC()->window();
@@ -206,19 +222,41 @@ TEST_F(MenuCommandsTest, TheBrowserWindowShowsTheMenuBarWithItsTabMenu) {
     themeManager.commitMode(dark ? design::AppearanceMode::dark : design::AppearanceMode::light);
     ASSERT_TRUE(Keys::focus(*window));
     tt::pumpFrames(*window);
-    Keys::click(*tabTitle, tabTitle->get_width() / 2.0, tabTitle->get_height() / 2.0);
-    // The title sits in the bar's item, beside the item's popover.
-    Gtk::Popover* popover = nullptr;
-    ASSERT_TRUE(tt::pumpUntil([&] {
-      for (auto* c = tabTitle->get_parent()->get_first_child(); c; c = c->get_next_sibling())
-        if (auto* p = dynamic_cast<Gtk::Popover*>(c); p && p->get_mapped()) popover = p;
-      return popover != nullptr;
-    })) << "the Tab menu opens";
+    auto* popover = openMenu(*tabTitle);
+    ASSERT_NE(popover, nullptr) << "the Tab menu opens";
     tt::pumpFrames(*popover);
     EXPECT_TRUE(Keys::saveScreen(*window, 640, 480, screenshotPath(dark ? "browser-tab-menu-dark" : "browser-tab-menu-light")));
     popover->popdown();
     tt::pumpMainLoop();
   }
+}
+
+// While the forced-update gate blocks the window, its title bar and menu bar sit under the scrim but keep their
+// input: a click on a pill selects its tab, and a click on the Help menu's title opens it, with "Check for Updates…"
+// in it.
+TEST_F(MenuCommandsTest, TheTabStripAndTheMenusStayUsableUnderTheForcedUpdateScrim) {
+  blockWithForcedUpdate();
+  auto& state = openBrowserWindow(3);
+  auto* window = manager.browserWC()->window();
+  ASSERT_TRUE(manager.browserContent()->showsOverlay());
+  ASSERT_GT(window->titlebarScrim(), 0) << "the title bar is under the scrim";
+
+  auto* accessory = dynamic_cast<chrome::gtk::BrowserTabStripTitlebarAccessory*>(
+      manager.browserWC()->headerBar().get_title_widget());
+  ASSERT_NE(accessory, nullptr);
+  const auto first = state.tabs.get().front()->id();
+  ASSERT_NE(state.selectedTabID.get(), first);
+  auto& pill = accessory->strip().pill(first)->selectButton();
+  Keys::click(pill, pill.get_width() / 2.0, pill.get_height() / 2.0);
+  EXPECT_TRUE(tt::pumpUntil([&] { return state.selectedTabID.get() == first; })) << "the click selects the pill's tab";
+
+  auto* helpTitle = menuBarTitle(*window, "Help");
+  ASSERT_NE(helpTitle, nullptr);
+  auto* popover = openMenu(*helpTitle);
+  ASSERT_NE(popover, nullptr) << "the Help menu opens";
+  EXPECT_NE(menuBarTitle(*popover, "Check for Updates…"), nullptr);
+  popover->popdown();
+  tt::pumpMainLoop();
 }
 
 }  // namespace

@@ -53,16 +53,19 @@ class WindowManagerFixture : protected testing::ThemedTestApplication, public ::
     g_signal_emit_by_name(button.gobj(), "clicked");
     testing::pumpMainLoop();
   }
-  // Makes the shared update gate one that blocks this build (3.7.2 (41), 3.8.0 required) until the test ends.
-  void blockWithForcedUpdate() {
+  // Makes the shared update gate one that knows this build (3.7.2 (41)) is too old (3.8.0 required), not yet
+  // blocking, until the test ends.
+  updates::ForceUpdateGate& prepareForcedUpdate() {
     updateGate = std::make_unique<updates::ForceUpdateGate>();
     updates::ForceUpdateGate::setSharedForTesting(updateGate.get());
     updateGate->currentMarketing.set("3.7.2");
     updateGate->currentBuild.set(41);
     updateGate->requiredMarketing.set("3.8.0");
     updateGate->requiredBuild.set(0);
-    updateGate->isBlocking.set(true);
+    return *updateGate;
   }
+  // The same gate, blocking.
+  void blockWithForcedUpdate() { prepareForcedUpdate().isBlocking.set(true); }
   void waitShown() {
     auto* window = manager.browserWC()->window();
     ASSERT_TRUE(testing::pumpUntil([&] { return window->get_mapped() && window->get_width() > 0; }));

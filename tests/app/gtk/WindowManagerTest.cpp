@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "EngineProcesses.h"
 #include "WindowManagerFixture.h"
+#include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/QuitConfirmation.h"
+#include "design/StyleSheet.h"
 #include "launcher/gtk/LauncherRootView.h"
 #include "updates/ForceUpdateGate.h"
 #include "updates/gtk/ForceUpdateWindowContent.h"
@@ -241,6 +246,75 @@ TEST_F(WindowManagerTest, ForcedUpdateOverlayReplacesTheBrowserContentAndQuitsWi
   manager.closeAllBrowserWindows();
 }
 
+// The scrim darkens the title bar too, once the gate goes up over an open window: the background of the header bar
+// and the menu bar comes out at 0.45 of its brightness (black at 0.55 over it), in both appearances. The scrim lies
+// under their controls: the selected pill stays as it was. Screenshots of the blocked window for review.
+TEST_F(WindowManagerTest, ForcedUpdateScrimDarkensTheTitleBarUnderItsControlsInLightAndDark) {
+  auto& gate = prepareForcedUpdate();
+  // A menu bar, as the program's browser windows have.
+  auto menus = Gio::Menu::create();
+  menus->append_submenu("File", Gio::Menu::create());
+  menus->append_submenu("Help", Gio::Menu::create());
+  testing::gtkTestApplication()->set_menubar(menus);
+  for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
+    gate.isBlocking.set(false);
+    themeManager.commitMode(mode);
+    manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
+    waitShown();
+    ASSERT_TRUE(testing::pumpUntil([&] {
+      const auto& tabs = state().tabs.get();
+      return std::none_of(tabs.begin(), tabs.end(), [](const auto& tab) { return tab->isLoading.get(); });
+    }));
+    auto* window = manager.browserWC()->window();
+    testing::pumpFrames(*window, 3);
+    // Everything above the content, over its width: the header bar with the pills and the menu bar (a window without
+    // a compositor draws a frame around them all).
+    const auto header = testing::boundsIn(manager.browserWC()->headerBar(), *window);
+    const auto content = testing::boundsIn(*window->get_child(), *window);
+    const Gdk::Rectangle above(content.get_x(), header.get_y(), content.get_width(), content.get_y() - header.get_y());
+    ASSERT_GE(above.get_height(), 56 + 20) << "the header bar with the pills, and the menu bar";
+    const testing::WidgetImage unblocked(*window);
+
+    gate.isBlocking.set(true);
+    testing::pumpFrames(*window, 3);
+    const testing::WidgetImage blocked(*window);
+    // Less a pixel along the edges, which the scaled picture blends with its neighbours; and less the controls with
+    // what they draw around them (the pills' shadows reach 10 px).
+    auto area = blocked.pixelsWithin(above);
+    area = Gdk::Rectangle(area.get_x() + 1, area.get_y() + 1, area.get_width() - 2, area.get_height() - 2);
+    std::vector<Gdk::Rectangle> controls;
+    for (auto* bar = window->get_first_child(); bar; bar = bar->get_next_sibling()) {
+      if (bar == window->get_child()) continue;
+      const auto found = testing::controlsIn(*bar, *window, blocked, 10);
+      controls.insert(controls.end(), found.begin(), found.end());
+    }
+    ASSERT_GE(controls.size(), 2u + 3u + 2u) << "the pills, the window buttons and the menu titles";
+    const auto darkening =
+        testing::compareDarkened(unblocked, blocked, area, 1 - design::StyleSheet::kScrimOpacity, 3, controls);
+    EXPECT_GT(darkening.compared, static_cast<std::size_t>(area.get_width() * area.get_height() / 2));
+    EXPECT_EQ(darkening.mismatched, 0u) << toString(mode) << ", first at " << darkening.firstMismatch;
+
+    auto* accessory = dynamic_cast<chrome::gtk::BrowserTabStripTitlebarAccessory*>(
+        manager.browserWC()->headerBar().get_title_widget());
+    ASSERT_NE(accessory, nullptr);
+    auto* selected = accessory->strip().pill(*state().selectedTabID.get());
+    ASSERT_NE(selected, nullptr);
+    // Inside the pill's rounded corners.
+    const auto pill = testing::boundsIn(*selected, *window);
+    const auto inside = blocked.pixelsWithin(
+        Gdk::Rectangle(pill.get_x() + 4, pill.get_y() + 4, pill.get_width() - 8, pill.get_height() - 8));
+    const auto kept = testing::compareDarkened(unblocked, blocked, inside, 1.0);
+    EXPECT_GT(kept.compared, static_cast<std::size_t>(inside.get_width() * inside.get_height() * 9 / 10));
+    EXPECT_EQ(kept.mismatched, 0u) << toString(mode) << ", the selected pill changed, first at " << kept.firstMismatch;
+
+    const std::string path =
+        std::string(TB_SCREENSHOT_DIR) + "/browser-forced-update-" + std::string(toString(mode)) + ".png";
+    EXPECT_TRUE(blocked.savePng(path)) << path;
+    manager.closeAllBrowserWindows();
+    testing::pumpMainLoop();
+  }
+}
+
 template <typename W>
 W* findDescendant(Gtk::Widget& widget) {
   if (auto* found = dynamic_cast<W*>(&widget)) return found;
@@ -248,6 +322,24 @@ W* findDescendant(Gtk::Widget& widget) {
     if (auto* found = findDescendant<W>(*child)) return found;
   }
   return nullptr;
+}
+
+// What the title bar says: nothing. The window keeps its title for the window list and the accessibility tree.
+TEST_F(WindowManagerTest, TheLauncherTitleBarShowsNoTitleWhileTheWindowKeepsIt) {
+  manager.showLauncherWindow(themeManager, configuration);
+  auto* window = manager.launcherWC()->window();
+  ASSERT_TRUE(testing::pumpUntil([&] { return window->get_mapped() && window->get_width() > 0; }));
+  testing::pumpFrames(*window);
+  EXPECT_EQ(window->get_title(), "Tamberlyne");
+  std::vector<std::string> shown;
+  std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& widget) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->is_drawable()) shown.push_back(label->get_text());
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) collect(*child);
+  };
+  collect(manager.launcherWC()->headerBar());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(window->get_title())), 0)
+      << "the title bar shows the window's title";
+  manager.launcherWC()->close();
 }
 
 TEST_F(WindowManagerTest, TheLauncherShowsTheForcedUpdateOverlayInsteadOfItsForm) {

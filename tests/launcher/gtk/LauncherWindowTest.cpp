@@ -7,6 +7,7 @@
 #include "GtkTestSupport.h"
 #include "Screenshot.h"
 #include "core/gtk/TamberlyneWindowController.h"
+#include "design/StyleSheet.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
 #include "design/ThemeManager.h"
@@ -204,6 +205,41 @@ TEST_F(LauncherWindowTest, ForcedUpdateOverlayReplacesTheFormAndTheWindowKeepsIt
   EXPECT_EQ(reported.size(), reports);
   // A start-page save no longer reaches a discarded form.
   LauncherStartURLPreferences::didSave().emit({"https://new.example/", "about:blank"});
+}
+
+// The scrim darkens the title bar too: its background comes out at 0.45 of its brightness (black at 0.55 over it),
+// under its window buttons, in both appearances. Screenshots of the blocked launcher for review.
+TEST_F(LauncherWindowTest, ForcedUpdateScrimDarkensTheTitleBarInLightAndDark) {
+  gate.currentMarketing.set("3.7.2");
+  gate.currentBuild.set(41);
+  gate.requiredMarketing.set("3.8.0");
+  gate.requiredBuild.set(0);
+  for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    gate.isBlocking.set(false);
+    open(mode);
+    // The title bar over the content's width (a window without a compositor draws a frame around both).
+    const auto header = testing::boundsIn(controller->headerBar(), window());
+    const auto below = testing::boundsIn(*window().get_child(), window());
+    const Gdk::Rectangle titlebar(below.get_x(), header.get_y(), below.get_width(), below.get_y() - header.get_y());
+    ASSERT_GT(titlebar.get_height(), 20);
+    const testing::WidgetImage unblocked(window());
+
+    gate.isBlocking.set(true);
+    settle();
+    const testing::WidgetImage blocked(window());
+    // Less a pixel along the edges, which the scaled picture blends with its neighbours.
+    auto area = blocked.pixelsWithin(titlebar);
+    area = Gdk::Rectangle(area.get_x() + 1, area.get_y() + 1, area.get_width() - 2, area.get_height() - 2);
+    const auto buttons = testing::controlsIn(controller->headerBar(), window(), blocked, 2);
+    ASSERT_FALSE(buttons.empty()) << "the window buttons";
+    const auto darkening =
+        testing::compareDarkened(unblocked, blocked, area, 1 - design::StyleSheet::kScrimOpacity, 3, buttons);
+    EXPECT_GT(darkening.compared, static_cast<std::size_t>(area.get_width() * area.get_height() * 3 / 4));
+    EXPECT_EQ(darkening.mismatched, 0u) << design::toString(mode) << ", first at " << darkening.firstMismatch;
+    saveScreenshot(window(), std::string("launcher-forced-update-") + std::string(design::toString(mode)));
+    controller.reset();
+    content.reset();
+  }
 }
 
 TEST_F(LauncherWindowTest, SavedStartPageReplacesAnUntouchedAddress) {

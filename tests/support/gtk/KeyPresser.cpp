@@ -95,6 +95,43 @@ void KeyPresser::click(Gtk::Widget& widget, double x, double y) {
   pumpMainLoop();
 }
 
+void KeyPresser::drag(Gtk::Widget& widget, double x, double y, int dx, int dy) {
+  int sx = 0, sy = 0;
+  if (!screenPoint(widget, x, y, sx, sy)) throw std::runtime_error("the widget is not on screen");
+  Display* xd = xDisplay();
+  // GTK hands pointer motion to widgets once per frame: each step waits for the frame that delivers it, so a move
+  // the application starts takes its grab before the next step comes.
+  const auto handled = [&] {
+    XSync(xd, False);
+    pumpFrames(widget, 1);
+  };
+  XTestFakeMotionEvent(xd, -1, sx, sy, CurrentTime);
+  handled();
+  XTestFakeButtonEvent(xd, 1, True, CurrentTime);
+  handled();
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step) {
+    XTestFakeMotionEvent(xd, -1, sx + dx * step / kSteps, sy + dy * step / kSteps, CurrentTime);
+    handled();
+  }
+  XTestFakeButtonEvent(xd, 1, False, CurrentTime);
+  handled();
+}
+
+std::optional<Gdk::Rectangle> KeyPresser::screenFrame(Gtk::Window& window) {
+  const ::Window xid = xWindow(window);
+  if (!xid) return std::nullopt;
+  Display* xd = xDisplay();
+  XSync(xd, False);
+  XWindowAttributes attributes{};
+  int sx = 0, sy = 0;
+  ::Window child = 0;
+  if (!XGetWindowAttributes(xd, xid, &attributes) ||
+      !XTranslateCoordinates(xd, xid, DefaultRootWindow(xd), 0, 0, &sx, &sy, &child))
+    return std::nullopt;
+  return Gdk::Rectangle(sx, sy, attributes.width, attributes.height);
+}
+
 bool KeyPresser::saveScreen(Gtk::Window& window, int width, int height, const std::string& path) {
   if (!waitUntilDrawn(window)) return false;
   Display* xd = xDisplay();

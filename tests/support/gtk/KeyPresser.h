@@ -2,6 +2,7 @@
 #include <gtkmm.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tamberlyne::testing {
@@ -18,6 +19,11 @@ class KeyPresser {
   static void press(const std::string& accelerator);
   // Moves the pointer to a point of the widget and clicks the primary button there.
   static void click(Gtk::Widget& widget, double x, double y);
+  // Presses the primary button at a point of the widget, moves the pointer by (dx, dy) in small steps, each handled
+  // by the application before the next, and releases it there.
+  static void drag(Gtk::Widget& widget, double x, double y, int dx, int dy);
+  // Where the window's top left corner is on the screen, as the X server has it.
+  static std::optional<Gdk::Rectangle> screenFrame(Gtk::Window& window);
   // Saves what the screen shows in the rectangle of the widget's window, popups included, as PNG.
   static bool saveScreen(Gtk::Window& window, int width, int height, const std::string& path);
 };

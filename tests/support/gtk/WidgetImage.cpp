@@ -2,8 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "GtkTestSupport.h"
@@ -82,6 +85,8 @@ WidgetImage::WidgetImage(Gtk::Widget& widget) {
       [&] {
         width_ = widget.get_width();
         height_ = widget.get_height();
+        if (!gtk_widget_compute_bounds(widget.gobj(), widget.gobj(), &drawn_))
+          drawn_ = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width_), static_cast<float>(height_));
         node.reset(lastDrawing(widget, width_, height_));
         return node != nullptr;
       },
@@ -108,8 +113,41 @@ Rgba8 WidgetImage::pixel(int x, int y) const {
   return {straight(p[2]), straight(p[1]), straight(p[0]), a};
 }
 
+Gdk::Rectangle WidgetImage::pixelsWithin(const Gdk::Rectangle& inWidget) const {
+  if (drawn_.size.width <= 0 || drawn_.size.height <= 0) return {};
+  const double sx = width_ / drawn_.size.width, sy = height_ / drawn_.size.height;
+  const int left = static_cast<int>(std::ceil((inWidget.get_x() - drawn_.origin.x) * sx));
+  const int top = static_cast<int>(std::ceil((inWidget.get_y() - drawn_.origin.y) * sy));
+  const int right = static_cast<int>(std::floor((inWidget.get_x() + inWidget.get_width() - drawn_.origin.x) * sx));
+  const int bottom = static_cast<int>(std::floor((inWidget.get_y() + inWidget.get_height() - drawn_.origin.y) * sy));
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 bool WidgetImage::savePng(const std::string& path) const {
   return texture_ && gdk_texture_save_to_png(texture_->gobj(), path.c_str());
+}
+
+Darkening compareDarkened(const WidgetImage& before, const WidgetImage& after, const Gdk::Rectangle& area,
+                          double factor, int tolerance, const std::vector<Gdk::Rectangle>& skipped) {
+  Darkening result;
+  for (int y = area.get_y(); y < area.get_y() + area.get_height(); ++y) {
+    for (int x = area.get_x(); x < area.get_x() + area.get_width(); ++x) {
+      if (std::any_of(skipped.begin(), skipped.end(), [&](const Gdk::Rectangle& r) { return r.contains_point(x, y); }))
+        continue;
+      const Rgba8 was = before.pixel(x, y), is = after.pixel(x, y);
+      if (was.a != 255) continue;
+      ++result.compared;
+      const auto near = [&](int then, int now) { return std::abs(now - factor * then) <= tolerance; };
+      if (near(was.r, is.r) && near(was.g, is.g) && near(was.b, is.b) && is.a == 255) continue;
+      if (result.mismatched++ == 0) {
+        result.firstMismatch = "(" + std::to_string(x) + ", " + std::to_string(y) + "): rgb(" + std::to_string(was.r) +
+                               "," + std::to_string(was.g) + "," + std::to_string(was.b) + ") became rgba(" +
+                               std::to_string(is.r) + "," + std::to_string(is.g) + "," + std::to_string(is.b) + "," +
+                               std::to_string(is.a) + ")";
+      }
+    }
+  }
+  return result;
 }
 
 Gdk::Rectangle boundsIn(Gtk::Widget& widget, Gtk::Widget& ancestor) {
@@ -117,6 +155,23 @@ Gdk::Rectangle boundsIn(Gtk::Widget& widget, Gtk::Widget& ancestor) {
   if (!gtk_widget_compute_bounds(widget.gobj(), ancestor.gobj(), &r)) return {};
   return {static_cast<int>(r.origin.x), static_cast<int>(r.origin.y), static_cast<int>(r.size.width),
           static_cast<int>(r.size.height)};
+}
+
+std::vector<Gdk::Rectangle> controlsIn(Gtk::Widget& within, Gtk::Widget& window, const WidgetImage& image,
+                                       int margin) {
+  std::vector<Gdk::Rectangle> found;
+  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+    if (!widget.is_drawable()) return;
+    if (dynamic_cast<Gtk::Button*>(&widget) || dynamic_cast<Gtk::Label*>(&widget)) {
+      const auto r = boundsIn(widget, window);
+      found.push_back(image.pixelsWithin(Gdk::Rectangle(r.get_x() - margin, r.get_y() - margin,
+                                                        r.get_width() + 2 * margin, r.get_height() + 2 * margin)));
+      return;
+    }
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) visit(*child);
+  };
+  visit(within);
+  return found;
 }
 
 }  // namespace tamberlyne::testing

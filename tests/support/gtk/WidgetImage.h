@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tamberlyne::testing {
 
@@ -33,6 +34,9 @@ class WidgetImage {
   int width() const { return width_; }
   int height() const { return height_; }
   Rgba8 pixel(int x, int y) const;  // straight alpha
+  // The image's pixels that lie wholly inside a rectangle given in the widget's coordinates. The image is the
+  // widget's whole drawing scaled to the widget's size: a window's drawing reaches out over its decorations.
+  Gdk::Rectangle pixelsWithin(const Gdk::Rectangle& inWidget) const;
   bool savePng(const std::string& path) const;
   // Why there is no image, when there is none.
   const std::string& failure() const { return failure_; }
@@ -40,11 +44,28 @@ class WidgetImage {
  private:
   Glib::RefPtr<Gdk::Texture> texture_;
   int width_ = 0, height_ = 0;
+  graphene_rect_t drawn_{};  // what the image shows, in the widget's coordinates
   std::vector<std::uint8_t> bytes_;
   std::string failure_;
 };
 
+// How `after` compares with `before` darkened to `factor` of its brightness (black at 1 − factor over it), over the
+// opaque pixels of `area` outside the `skipped` rectangles (image pixels): each colour channel must be within
+// `tolerance` of factor × before. A factor of 1 asks for pixels left as they were.
+struct Darkening {
+  std::size_t compared = 0;
+  std::size_t mismatched = 0;
+  std::string firstMismatch;  // where and what, for the failure message
+};
+Darkening compareDarkened(const WidgetImage& before, const WidgetImage& after, const Gdk::Rectangle& area,
+                          double factor, int tolerance = 3, const std::vector<Gdk::Rectangle>& skipped = {});
+
 // The rectangle of `widget` in `ancestor`'s coordinates.
 Gdk::Rectangle boundsIn(Gtk::Widget& widget, Gtk::Widget& ancestor);
+
+// Where `image` (of `window`) shows the buttons and labels inside `within`, each widened by `margin` on every side
+// for what it draws around itself (a shadow, a glow): image pixels, for `compareDarkened`'s skipped rectangles.
+std::vector<Gdk::Rectangle> controlsIn(Gtk::Widget& within, Gtk::Widget& window, const WidgetImage& image,
+                                       int margin);
 
 }  // namespace tamberlyne::testing
