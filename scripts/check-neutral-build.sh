@@ -15,7 +15,7 @@ gtk_pattern='gtk-4\.0|gtkmm|webkitgtk|libsoup|gdk-pixbuf|pango|cairo|graphene|ha
 declare -A links=(
   [core]="" [proxy]="core" [browser]="core proxy" [design]="core" [chrome]="core proxy design browser"
   [updates]="core" [launcher]="core proxy browser design" [app]="core browser launcher proxy"
-  [core/gtk]="core" [design/gtk]="design" [updates/gtk]="updates design/gtk" [browser/gtk]="browser design/gtk"
+  [core/gtk]="core" [design/gtk]="design" [updates/gtk]="updates design/gtk core/gtk" [browser/gtk]="browser design/gtk"
   [launcher/gtk]="launcher design/gtk" [chrome/gtk]="chrome browser browser/gtk design/gtk updates/gtk"
   [app/gtk]="app core/gtk design/gtk launcher/gtk browser/gtk chrome/gtk updates/gtk chrome proxy updates"
 )
