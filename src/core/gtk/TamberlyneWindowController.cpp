@@ -155,7 +155,7 @@ TamberlyneWindowController::TamberlyneWindowController(Gtk::Widget& rootView, in
     : window_(std::make_unique<TamberlyneWindow>(cornerRadius)),
       headerBar_(Gtk::make_managed<Gtk::HeaderBar>()),
       content_(Gtk::make_managed<Gtk::Box>()),
-      resizable_(resizable), cornerRadius_(cornerRadius) {
+      resizable_(resizable) {
   window_->set_title("");
   window_->set_hide_on_close(true);
   window_->set_show_menubar(false);  // browser windows turn the application's menu bar on

@@ -59,7 +59,6 @@ class TamberlyneWindowController final : public ShowableWindowController {
   Gtk::HeaderBar* headerBar_;  // owned by the window
   Gtk::Box* content_;          // owned by the window: clips the root widget to the window's corners
   bool resizable_;
-  double cornerRadius_;
 };
 
 }  // namespace tamberlyne::core::gtk

@@ -12,8 +12,8 @@ namespace tamberlyne::updates::gtk {
 // What every application window holds: its own content while the forced-update gate is down, and the forced-update
 // overlay in the content's place while it is up. The content stays alive behind the overlay; what lives outside it
 // (the title bar, the menu commands) stays active, its background under the same scrim as the overlay's (drawn by
-// the window beneath their controls, which stay as they are and usable). Used for the launcher's and the browser's windows, so that their roots never name
-// the gate.
+// the window beneath their controls, which stay as they are and usable). Used for the launcher's and the browser's
+// windows, so that their roots never name the gate.
 class ForceUpdateWindowContent : public Gtk::Box {
  public:
   // `content` is a Gtk::make_managed widget, which this then owns. `onBlocked` runs once, when the overlay first
