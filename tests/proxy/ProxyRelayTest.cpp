@@ -711,6 +711,17 @@ class ThreadCounter {
   DIR* tasks_;
 };
 
+// For a test that takes every descriptor. The sanitizers test whether memory is readable through a pipe of their
+// own, which cannot open while every descriptor is taken: they would report their own failure as a fault of any
+// object checked meanwhile (an error category's, say), and their pipe, open for a moment on another thread, is
+// counted among the test's descriptors.
+#ifdef __SANITIZE_ADDRESS__
+#define SKIP_UNDER_THE_SANITIZERS_AT_A_FULL_TABLE() \
+  GTEST_SKIP() << "takes every descriptor, which the sanitizers' own checks need"
+#else
+#define SKIP_UNDER_THE_SANITIZERS_AT_A_FULL_TABLE() static_cast<void>(0)
+#endif
+
 // Restores the descriptor limit it lowered.
 class DescriptorLimit {
  public:
@@ -815,6 +826,7 @@ class ChildProxy {
 // proxy runs in a process of its own, as a real one does: one in this process would wait for the same descriptors
 // as the connections waiting for its answers.)
 TEST(ProxyRelayTest, APageSizedBurstUnderADescriptorLimitIsServedAndReleased) {
+  SKIP_UNDER_THE_SANITIZERS_AT_A_FULL_TABLE();
   struct Case {
     const char* name;
     rlim_t limit;
@@ -893,11 +905,7 @@ TEST(ProxyRelayTest, APageSizedBurstUnderADescriptorLimitIsServedAndReleased) {
 // one kept for its pool proxy's socket are the last two) is still checked, served, and never taken for another
 // user's: checking its owner needs no descriptor of its own.
 TEST(ProxyRelayTest, AnOwnConnectionTakenIntoAFullTableIsServed) {
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizers test whether memory is readable through a pipe of their own, which cannot open while every
-  // descriptor is taken: they would report their own failure as a fault of any object checked meanwhile.
-  GTEST_SKIP() << "takes every descriptor, which the sanitizers' own checks need";
-#endif
+  SKIP_UNDER_THE_SANITIZERS_AT_A_FULL_TABLE();
   ChildProxy pool(kEstablished, true);
   ProxyRelay relay;
   auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
@@ -940,11 +948,7 @@ TEST(ProxyRelayTest, AnOwnConnectionTakenIntoAFullTableIsServed) {
 // free again, endpoints open.
 TEST(ProxyRelayTest, AnEndpointThatCannotOpenIsNoneAndNothingEnds) {
   ProxyRelay relay;
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizers test whether memory is readable through a pipe of their own, which cannot open while every
-  // descriptor is taken: they would report their own failure as a fault of any object checked meanwhile.
-  GTEST_SKIP() << "takes every descriptor, which the sanitizers' own checks need";
-#endif
+  SKIP_UNDER_THE_SANITIZERS_AT_A_FULL_TABLE();
   auto running = relay.openEndpoint(poolProxy(unusedPort()));
   ASSERT_TRUE(running);
   {
@@ -1321,11 +1325,7 @@ TEST(LoopbackPeerTest, NamesTheUserOfAnIPv4OrIPv6ClientOnLoopback) {
 // At a full descriptor table the owner of a client is still found when the finder's socket was opened before, and
 // is "unchecked" when it could not be: never nobody's, which would refuse the program's own connection.
 TEST(LoopbackPeerTest, AFullDescriptorTableLeavesTheOwnerFoundOrUncheckedNeverNobodys) {
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizers test whether memory is readable through a pipe of their own, which cannot open while every
-  // descriptor is taken: they would report their own failure as a fault of any object checked meanwhile.
-  GTEST_SKIP() << "takes every descriptor, which the sanitizers' own checks need";
-#endif
+  SKIP_UNDER_THE_SANITIZERS_AT_A_FULL_TABLE();
   sockaddr_in address{};
   const int listener = listenOnLoopback(address);
   ASSERT_GE(listener, 0);
