@@ -103,8 +103,8 @@ def _gone(error):
 def walk(node, root=True):
     """`node` and everything below it, as it stands while the walk runs: a node removed after its parent listed it (a
     closed tab's widgets) and a part whose process has gone (a page's web process that WebKit replaced) are left
-    out. The root gone is an error. Each node's role is read here (the accessibility library keeps it), so that its
-    caller reads it again from the library rather than from a node that may have gone since."""
+    out. The root gone is an error. Each node's role is read here, which the accessibility library mostly keeps for
+    the caller; a node whose process goes between the walk and the caller can still fail to answer (see `_is`)."""
     try:
         node.getRoleName()
         # The library answers -1, raising nothing, for a node whose application has gone since it was listed.
@@ -126,15 +126,24 @@ def walk(node, root=True):
             yield from walk(child, False)
 
 
+def _is(node, role, name=None):
+    """Whether the node has the role (and the name). A node whose process has gone since the walk listed it (a page's
+    web process that WebKit replaced meanwhile) can fail to answer even for its role: it is none of them."""
+    try:
+        return node.getRoleName() == role and (name is None or node.name == name)
+    except GLib.GError as error:
+        if not _gone(error):
+            raise
+        sys.stderr.write("find: left out a node that has gone (%s)\n" % error)
+        return False
+
+
 def find(root, role, name=None):
-    for node in walk(root):
-        if node.getRoleName() == role and (name is None or node.name == name):
-            return node
-    return None
+    return next((node for node in walk(root) if _is(node, role, name)), None)
 
 
 def find_all(root, role):
-    return [node for node in walk(root) if node.getRoleName() == role]
+    return [node for node in walk(root) if _is(node, role)]
 
 
 def wait_find(root, role, name=None, timeout=30.0):
