@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ScriptedProxy.h"
+#include "TestSupport.h"
 #include "proxy/LoopbackPeer.h"
 #include "proxy/ProxyRelay.h"
 #include "proxy/RelayRequest.h"
@@ -124,8 +125,6 @@ class Listener {
   int fd_ = -1;
   std::uint16_t port_ = 0;
 };
-
-std::uint16_t unusedPort() { return Listener().port(); }
 
 // A listening socket on 127.0.0.1 and a port of its own, whose address goes to `address`; -1 when it cannot listen.
 int listenOnLoopback(sockaddr_in& address) {
@@ -306,6 +305,7 @@ TEST(ProxyRelayTest, APlainWebSocketHandshakeReachesItsSiteThroughATunnel) {
 }
 
 TEST(ProxyRelayTest, APoolProxyThatRefusesDiesOrClosesGetsTheRelaysOwnAnswer) {
+  const testing::RefusingPort nowhere;
   const std::string tunnel = "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n";
   const std::string plain = "GET http://site.invalid/ HTTP/1.1\r\n\r\n";
   const std::string webSocket = "GET ws://site.invalid/ HTTP/1.1\r\nUpgrade: websocket\r\n\r\n";
@@ -360,7 +360,7 @@ TEST(ProxyRelayTest, APoolProxyThatRefusesDiesOrClosesGetsTheRelaysOwnAnswer) {
     SCOPED_TRACE(c.name);
     ScriptedProxy pool(c.behaviour, c.poolAnswer);
     ProxyRelay relay;
-    auto endpoint = relay.openEndpoint(poolProxy(c.deadPool ? unusedPort() : pool.port()));
+    auto endpoint = relay.openEndpoint(poolProxy(c.deadPool ? nowhere.port() : pool.port()));
     Client client(endpoint->port());
     client.send(c.request);
     EXPECT_EQ(client.readAll(), c.expected);
@@ -383,6 +383,7 @@ TEST(ProxyRelayTest, APlainRequestWhoseSiteHungUpThroughALiveProxyClosesWithoutA
 }
 
 TEST(ProxyRelayTest, AProxyAnswersTheCheckOnlyWhenItIsThereAndSaysSomething) {
+  const testing::RefusingPort nowhere;
   struct Case {
     const char* name;
     ScriptedProxy::Behaviour behaviour;
@@ -399,7 +400,7 @@ TEST(ProxyRelayTest, AProxyAnswersTheCheckOnlyWhenItIsThereAndSaysSomething) {
     SCOPED_TRACE(c.name);
     ScriptedProxy pool(c.behaviour);
     const int stop = ::eventfd(0, EFD_CLOEXEC);
-    EXPECT_EQ(upstreamAnswers(poolProxy(c.deadPool ? unusedPort() : pool.port()), stop, std::chrono::seconds(5)),
+    EXPECT_EQ(upstreamAnswers(poolProxy(c.deadPool ? nowhere.port() : pool.port()), stop, std::chrono::seconds(5)),
               c.answers);
     for (const auto& head : pool.requestHeads()) {
       EXPECT_EQ(head.rfind("OPTIONS * HTTP/1.1\r\n", 0), 0u);
@@ -666,10 +667,11 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
 
 // At its cap an endpoint accepts no more: the next connection waits until one ends.
 TEST(ProxyRelayTest, AnEndpointServesAtMostItsCapAndTheNextWaitsItsTurn) {
+  const testing::RefusingPort nowhere;
   ProxyRelay::Options capped{::geteuid()};
   capped.maxConnections = 2;
   ProxyRelay relay(capped);
-  auto endpoint = relay.openEndpoint(poolProxy(unusedPort()));
+  auto endpoint = relay.openEndpoint(poolProxy(nowhere.port()));
   auto first = std::make_unique<Client>(endpoint->port());
   Client second(endpoint->port());
   Client third(endpoint->port());  // queued by the kernel, not yet taken
@@ -947,23 +949,25 @@ TEST(ProxyRelayTest, AnOwnConnectionTakenIntoAFullTableIsServed) {
 // An endpoint that cannot be opened (no descriptor left) is none, and the program goes on; once descriptors are
 // free again, endpoints open.
 TEST(ProxyRelayTest, AnEndpointThatCannotOpenIsNoneAndNothingEnds) {
+  const testing::RefusingPort nowhere;
   ProxyRelay relay;
   SKIP_UNDER_THE_SANITIZERS_AT_A_FULL_TABLE();
-  auto running = relay.openEndpoint(poolProxy(unusedPort()));
+  auto running = relay.openEndpoint(poolProxy(nowhere.port()));
   ASSERT_TRUE(running);
   {
     DescriptorLimit limit(openDescriptors() + 16);
     std::vector<int> fillers;
     for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
-    EXPECT_EQ(relay.openEndpoint(poolProxy(unusedPort())), nullptr);
+    EXPECT_EQ(relay.openEndpoint(poolProxy(nowhere.port())), nullptr);
     for (const int fd : fillers) ::close(fd);
   }
-  EXPECT_NE(relay.openEndpoint(poolProxy(unusedPort())), nullptr);
+  EXPECT_NE(relay.openEndpoint(poolProxy(nowhere.port())), nullptr);
 }
 
 TEST(ProxyRelayTest, EndpointsListenOnlyOn127001) {
+  const testing::RefusingPort nowhere;
   ProxyRelay relay;
-  auto endpoint = relay.openEndpoint(poolProxy(unusedPort()));
+  auto endpoint = relay.openEndpoint(poolProxy(nowhere.port()));
   EXPECT_TRUE(Client(endpoint->port(), "127.0.0.1").connected());
   EXPECT_FALSE(Client(endpoint->port(), "127.0.0.2").connected());
 }
@@ -1056,6 +1060,7 @@ RelayAddress loopbackAddress(std::uint16_t port) {
 // A pool proxy's host is resolved once for many connections (whichever identity's endpoint they came to), again
 // when its addresses are older than allowed, and again at once when none of them could be reached.
 TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhenUnreachable) {
+  const testing::RefusingPort nowhere;
   ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
   std::atomic<int> lookups = 0;
   std::atomic<std::uint16_t> resolvesTo = pool.port();
@@ -1083,7 +1088,7 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
     EXPECT_EQ(lookups, 1);
   }
   {
-    resolvesTo = unusedPort();  // the next lookup gives an address where nothing listens
+    resolvesTo = nowhere.port();  // the next lookup gives an address where nothing listens
     ProxyRelay relay(options);
     auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
     EXPECT_NE(tunnel(*endpoint).find("502"), std::string::npos);
@@ -1228,6 +1233,7 @@ TEST(ProxyRelayTest, ConnectionsToOneHostShareTheLookupInFlight) {
 // A host whose lookup found nothing is not looked up again for a while: the connections a page opens at once fail
 // at once instead of each waiting out the resolver. Its lifetime is what keeps it.
 TEST(ProxyRelayTest, ALookupThatFoundNothingIsRememberedForItsLifetime) {
+  const testing::RefusingPort nowhere;
   struct Case {
     const char* name;
     std::chrono::milliseconds lifetime;
@@ -1243,7 +1249,7 @@ TEST(ProxyRelayTest, ALookupThatFoundNothingIsRememberedForItsLifetime) {
     auto options = lookups.relayOptions();
     options.failedLookupLifetime = c.lifetime;
     ProxyRelay relay(options);
-    auto endpoint = relay.openEndpoint(namedPoolProxy("gone.invalid", unusedPort()));
+    auto endpoint = relay.openEndpoint(namedPoolProxy("gone.invalid", nowhere.port()));
     for (int i = 0; i < 4; ++i) {
       Client client(endpoint->port());
       client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
@@ -1256,11 +1262,12 @@ TEST(ProxyRelayTest, ALookupThatFoundNothingIsRememberedForItsLifetime) {
 // The connect deadline counts from the request and covers the lookup: a connection whose lookup hangs gets the
 // relay's answer at the deadline while the lookup goes on.
 TEST(ProxyRelayTest, TheConnectDeadlineEndsAConnectionWaitingForItsLookup) {
+  const testing::RefusingPort nowhere;
   HeldLookups lookups("slow.invalid");
   auto options = lookups.relayOptions();
   options.connectTimeout = std::chrono::milliseconds(200);
   ProxyRelay relay(options);
-  auto endpoint = relay.openEndpoint(namedPoolProxy("slow.invalid", unusedPort()));
+  auto endpoint = relay.openEndpoint(namedPoolProxy("slow.invalid", nowhere.port()));
   Client client(endpoint->port());
   client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
   EXPECT_EQ(client.readAll(), relayAnswer(502, "connection_refused"));
@@ -1271,10 +1278,11 @@ TEST(ProxyRelayTest, TheConnectDeadlineEndsAConnectionWaitingForItsLookup) {
 // Quitting while a lookup hangs: the relay goes at once, and the lookup, which nothing can cancel, ends later on its
 // own without touching what has gone (the lookups' destructor waits for that).
 TEST(ProxyRelayTest, DestroyingTheRelayDoesNotWaitForALookup) {
+  const testing::RefusingPort nowhere;
   HeldLookups lookups("slow.invalid");
   auto options = lookups.relayOptions();
   auto relay = std::make_unique<ProxyRelay>(options);
-  auto endpoint = relay->openEndpoint(namedPoolProxy("slow.invalid", unusedPort()));
+  auto endpoint = relay->openEndpoint(namedPoolProxy("slow.invalid", nowhere.port()));
   Client client(endpoint->port());
   client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(lookups.waitUntilHeld(1));

@@ -2,6 +2,7 @@
 // Fakes and fixtures shared by the tests of every subsystem.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,22 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A port on 127.0.0.1 that refuses connections for as long as the object lives: a socket is bound to it without
+// listening, so no other socket (another test's listener, a listener of the code under test) can take the port
+// meanwhile, as it can take a port that was picked and then closed.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
 };
 
 }  // namespace tamberlyne::testing

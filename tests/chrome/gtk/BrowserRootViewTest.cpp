@@ -1,28 +1,11 @@
 // The browser window's content on real widgets and the real engine: the address bar drives the selected tab, the
 // error page covers a failed load and "Try Again" reloads, and the active window follows the window the content is
 // in; screenshots of each for review.
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
 #include "BrowserRootViewFixture.h"
 #include "browser/ActiveBrowserStateProvider.h"
 
 namespace tamberlyne::chrome::gtk {
 namespace {
-
-// A loopback port nothing listens on.
-std::uint16_t closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 class BrowserRootViewTest : public BrowserRootViewFixture {
  protected:
@@ -37,7 +20,8 @@ TEST_F(BrowserRootViewTest, ReturnLoadsTheAddressAndARefusedConnectionShowsTheEr
   open(1);
   auto& tab = *state().selectedTab();
   auto& bar = root().chrome().addressBar();
-  const std::string address = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+  const testing::RefusingPort refusing;
+  const std::string address = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/";
   bar.entry().set_text(address);
   g_signal_emit_by_name(bar.entry().gobj(), "activate");  // Return
   EXPECT_EQ(tab.addressText.get(), address);
@@ -74,7 +58,8 @@ TEST_F(BrowserRootViewTest, AFailureReleasesFocusOnlyFromInsideThePage) {
   auto& tab = *state().selectedTab();
   GtkWidget* page = root().webViewContainer().hostedWidget(tab.id());
   ASSERT_NE(page, nullptr);
-  const std::string failing = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+  const testing::RefusingPort refusing;
+  const std::string failing = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/";
 
   // Focus in the address bar stays there.
   auto& entry = root().chrome().addressBar().entry();
@@ -96,9 +81,10 @@ TEST_F(BrowserRootViewTest, AFailureReleasesFocusOnlyFromInsideThePage) {
 }
 
 TEST_F(BrowserRootViewTest, ADeadProxyShowsTheProxyErrorPage) {
+  const testing::RefusingPort deadProxy;
   open(1, "http://origin.invalid/",
        proxy::ProxyType::proxy(proxy::ProxySource::premium(proxy::VPNType::vpn1, proxy::RegionType::us)),
-       {proxy::AuthProxy{core::Uuid::random(), "127.0.0.1", closedPort(), "user", "pass"}});
+       {proxy::AuthProxy{core::Uuid::random(), "127.0.0.1", deadProxy.port(), "user", "pass"}});
   EXPECT_EQ(root().chrome().badge().label().get_text(), "Premium");
   waitForFailure(*state().selectedTab());
   ASSERT_TRUE(root().showsErrorPage());
@@ -108,7 +94,8 @@ TEST_F(BrowserRootViewTest, ADeadProxyShowsTheProxyErrorPage) {
 }
 
 TEST_F(BrowserRootViewTest, ThreeTabsOneFailingInLightAndDark) {
-  const std::string failing = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+  const testing::RefusingPort refusing;
+  const std::string failing = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/";
   for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
     themeManager.commitMode(mode);
     open(3);
