@@ -124,6 +124,10 @@ std::string StyleSheet::generate(const AppTheme& light, const AppTheme& dark, co
   // Branded windows let the gradient show through a header bar that asks for it.
   w.rule("window.tb-branded headerbar.tb-titlebar-clear",
          "background: none; box-shadow: none; border-color: transparent;");
+  // A header bar spanned by its title widget (the browser window's tab strip, with the window buttons at its ends):
+  // no padding or spacing of its own around it.
+  w.rule("headerbar.tb-titlebar-spanned", "padding: 0;");
+  w.rule("headerbar.tb-titlebar-spanned > windowhandle > box", "border-spacing: 0;");
 
   // Buttons: our look replaces the stock one entirely, in every state.
   w.rule("button.tb-btn",

@@ -17,6 +17,8 @@ namespace tamberlyne::design {
 //                           text and symbolic-icon colour from textPrimary, textFieldSecondary, danger, vpnConnection
 //   tb-window-gradient      the branded gradient as a widget's own background (e.g. an in-tab page)
 //   tb-titlebar-clear       on a header bar of a branded window: lets the window's gradient show through
+//   tb-titlebar-spanned     on a header bar whose title widget spans it and carries the window buttons (set by the
+//                           tab strip's title-bar accessory)
 //   tb-scrim                black at kScrimOpacity: what a blocked window's content is dimmed with
 // The controls in design/gtk set their own classes (tb-btn-*, tb-field-*, tb-card, tb-alert-card, tb-picker,
 // tb-divider, tb-icon-tile, tb-logo-*).

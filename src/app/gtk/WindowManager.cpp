@@ -156,8 +156,9 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
     state->setScreenshotSaver(browser::gtk::ScreenshotSaver::forWindow(GTK_WINDOW(gtkWindow->gobj())).asSaver());
     auto& headerBar = window->controller->headerBar();
     headerBar.add_css_class("tb-titlebar-clear");
-    headerBar.set_title_widget(*Gtk::make_managed<chrome::gtk::BrowserTabStripTitlebarAccessory>(
-        state, themeManager, sessionManager, themeManager.resolvedColorScheme()));
+    Gtk::make_managed<chrome::gtk::BrowserTabStripTitlebarAccessory>(state, themeManager, sessionManager,
+                                                                     themeManager.resolvedColorScheme())
+        ->addTo(headerBar);
     // A closed window gives its tabs' slots and proxies back: drop it once the close is over.
     window->hideConnection = gtkWindow->signal_hide().connect([this, raw = window.get()] {
       raw->closed = true;

@@ -13,9 +13,10 @@
 
 namespace tamberlyne::chrome::gtk {
 
-// The tab strip as the title widget of a browser window's header bar: 56 points tall, the 44-point strip inside with
-// 6 above and below, no background of its own. The pills take the theme manager's palette at every change (a
-// settings preview recolours them at once); a new appearance identity (a commit or a cancelled preview) rebuilds
+// The tab strip in a browser window's title bar: 56 points tall, the 44-point strip inside with 6 above and below, no
+// background of its own. Added to a header bar, it spans it: the strip runs from the window's leading edge to the
+// window buttons, which the accessory carries at its ends. The pills take the theme manager's palette at every change
+// (a settings preview recolours them at once); a new appearance identity (a commit or a cancelled preview) rebuilds
 // the strip.
 class BrowserTabStripTitlebarAccessory : public Gtk::Box {
  public:
@@ -25,6 +26,12 @@ class BrowserTabStripTitlebarAccessory : public Gtk::Box {
   ~BrowserTabStripTitlebarAccessory() override;
 
   BrowserTabsStripView& strip() { return *strip_; }
+
+  // Makes the accessory `headerBar`'s title widget across its whole width. A header bar centres its title widget
+  // between what it holds at its sides, which would take the width of the window buttons from both ends of the strip:
+  // so the header bar's own buttons give way to the same buttons at the accessory's ends, and the header bar keeps no
+  // padding or spacing of its own around it.
+  void addTo(Gtk::HeaderBar& headerBar);
 
  private:
   void build();

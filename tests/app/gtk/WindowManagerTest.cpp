@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "EngineProcesses.h"
 #include "WindowManagerFixture.h"
+#include "chrome/TabStripLayout.h"
 #include "chrome/gtk/BrowserTabStripTitlebarAccessory.h"
 #include "core/QuitConfirmation.h"
 #include "design/StyleSheet.h"
@@ -55,6 +57,94 @@ TEST_F(WindowManagerTest, LaunchOpensA1200By780WindowWithAPillPerTabInTheTitleBa
   const auto rootBounds = testing::boundsIn(root(), *window);
   EXPECT_LE(stripBounds.get_y() + stripBounds.get_height(), rootBounds.get_y() + 1);
   EXPECT_EQ(stripBounds.get_height(), 44);
+}
+
+// Every window button the header bar shows, in the window's coordinates.
+std::vector<Gdk::Rectangle> windowButtons(Gtk::Widget& headerBar, Gtk::Widget& window) {
+  std::vector<Gdk::Rectangle> buttons;
+  std::function<void(Gtk::Widget&, bool)> collect = [&](Gtk::Widget& widget, bool inControls) {
+    inControls = inControls || GTK_IS_WINDOW_CONTROLS(widget.gobj());
+    if (inControls && GTK_IS_BUTTON(widget.gobj()) && widget.is_drawable())
+      buttons.push_back(testing::boundsIn(widget, window));
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) collect(*child, inControls);
+  };
+  collect(headerBar, false);
+  return buttons;
+}
+
+// The tab strip spans the title bar: it starts at the window's leading edge, where the row's own 12-point padding is
+// all that comes before the first pill, and ends at the window buttons, and the pills share all of that width. It
+// stays so when a new appearance rebuilds it. Left to right and right to left, in both appearances; screenshots of six
+// tabs for review.
+TEST_F(WindowManagerTest, TheTabStripSpansTheTitleBarFromTheLeadingEdgeToTheWindowButtons) {
+  struct Case {
+    design::AppearanceMode mode;
+    Gtk::TextDirection direction;
+    const char* name;
+  };
+  struct DirectionReset {
+    ~DirectionReset() { Gtk::Widget::set_default_direction(Gtk::TextDirection::LTR); }
+  } reset;
+  for (const auto& c : {Case{design::AppearanceMode::light, Gtk::TextDirection::LTR, "light"},
+                        Case{design::AppearanceMode::dark, Gtk::TextDirection::LTR, "dark"},
+                        Case{design::AppearanceMode::light, Gtk::TextDirection::RTL, "light-rtl"}}) {
+    SCOPED_TRACE(c.name);
+    Gtk::Widget::set_default_direction(c.direction);
+    themeManager.commitMode(c.mode);
+    manager.openBrowserWindow(localRequest(6), themeManager, sessions, configuration);
+    waitShown();
+    auto* window = manager.browserWC()->window();
+    int defaultWidth = 0, defaultHeight = 0;
+    window->get_default_size(defaultWidth, defaultHeight);
+    ASSERT_EQ(defaultWidth, 1200);
+    const bool rtl = c.direction == Gtk::TextDirection::RTL;
+
+    auto expectSpanning = [&](const char* when) {
+      SCOPED_TRACE(when);
+      testing::pumpFrames(*window, 3);
+      const auto bar = testing::boundsIn(manager.browserWC()->headerBar(), *window);
+      const auto span = testing::boundsIn(strip(), *window);
+      const auto buttons = windowButtons(manager.browserWC()->headerBar(), *window);
+      ASSERT_EQ(buttons.size(), 3u) << "minimize, maximize and close";
+      const int barEnd = bar.get_x() + bar.get_width(), spanEnd = span.get_x() + span.get_width();
+      EXPECT_EQ(rtl ? barEnd - spanEnd : span.get_x() - bar.get_x(), 0) << "the strip starts at the leading edge";
+      // Between the strip's end and the nearest button only the margins GTK keeps beside the buttons (7 px) and
+      // around each (2 px).
+      int nearest = rtl ? bar.get_x() : barEnd;
+      for (const auto& b : buttons)
+        nearest = rtl ? std::max(nearest, b.get_x() + b.get_width()) : std::min(nearest, b.get_x());
+      const int gap = rtl ? span.get_x() - nearest : nearest - spanEnd;
+      EXPECT_GE(gap, 0) << "the strip stays clear of the window buttons";
+      EXPECT_LE(gap, 9) << "the strip ends at the window buttons";
+      // The buttons stand where a header bar puts its own: 6 px in from the window's edge, and each button's 2 px.
+      int outermost = rtl ? barEnd : bar.get_x();
+      for (const auto& b : buttons)
+        outermost = rtl ? std::min(outermost, b.get_x()) : std::max(outermost, b.get_x() + b.get_width());
+      EXPECT_EQ(rtl ? outermost - bar.get_x() : barEnd - outermost, 8);
+
+      // The pills share the width the strip is given.
+      const double width = chrome::TabStripLayout::tabWidth(span.get_width(), 6);
+      EXPECT_DOUBLE_EQ(strip().tabWidth(), width);
+      ASSERT_EQ(strip().pills().size(), 6u);
+      for (auto* pill : strip().pills()) EXPECT_NEAR(testing::boundsIn(*pill, *window).get_width(), width, 1);
+      std::cout << c.name << ", " << when << ": title bar " << bar.get_x() << "+" << bar.get_width() << ", strip "
+                << span.get_x() << "+" << span.get_width() << ", gap to the buttons " << gap << ", pills " << width
+                << "\n";
+    };
+    expectSpanning("as opened");
+    const testing::WidgetImage image(*window);
+    const std::string path = std::string(TB_SCREENSHOT_DIR) + "/browser-window-six-tabs-" + c.name + ".png";
+    EXPECT_TRUE(image.savePng(path)) << path;
+
+    // A committed appearance builds a new strip, in the old one's place.
+    strip().set_name("the strip before");
+    themeManager.commitMode(c.mode == design::AppearanceMode::light ? design::AppearanceMode::dark
+                                                                    : design::AppearanceMode::light);
+    EXPECT_NE(strip().get_name(), "the strip before") << "a new strip";
+    expectSpanning("rebuilt");
+    manager.closeAllBrowserWindows();
+    testing::pumpMainLoop();
+  }
 }
 
 // WebKit's network process starts while the form is on screen, not after Launch; no view exists before a launch, and

@@ -53,8 +53,9 @@ class BrowserRootViewFixture : protected testing::ThemedTestApplication, public 
     window->add_css_class("tb-browser-window");
     binding_ = std::make_unique<design::gtk::ThemeClassBinding>(*window, themeManager);
     controller_->headerBar().add_css_class("tb-titlebar-clear");
-    controller_->headerBar().set_title_widget(*Gtk::make_managed<BrowserTabStripTitlebarAccessory>(
-        state_, themeManager, sessions, themeManager.resolvedColorScheme()));
+    Gtk::make_managed<BrowserTabStripTitlebarAccessory>(state_, themeManager, sessions,
+                                                        themeManager.resolvedColorScheme())
+        ->addTo(controller_->headerBar());
     controller_->show();
     ASSERT_TRUE(testing::pumpUntil([&] { return window->get_mapped() && window->get_width() > 0; }));
     testing::pumpFrames(*window);
