@@ -107,5 +107,21 @@ TEST_F(WindowDragTest, TheBrowserWindowDoesNotMoveByItsPage) {
   expectDrags(*window, {{"the page", page, page->get_width() / 2.0, page->get_height() / 2.0, false}});
 }
 
+// The title bar moves the window from its empty part: the tab strip beside its pills.
+TEST_F(WindowDragTest, TheBrowserWindowMovesByItsTitleBarBesideThePills) {
+  manager.openBrowserWindow(localRequest(1), themeManager, sessions, configuration);
+  waitShown();
+  auto* window = manager.browserWC()->window();
+  auto& tabs = strip();
+  const double x = tabs.get_width() - 40, y = tabs.get_height() / 2.0;
+  const auto pill = tt::boundsIn(*tabs.pills().front(), tabs);
+  ASSERT_GT(x, pill.get_x() + pill.get_width() + 40) << "the point lies beside the pill";
+  graphene_point_t inWindow{};
+  const graphene_point_t inStrip{static_cast<float>(x), static_cast<float>(y)};
+  ASSERT_TRUE(gtk_widget_compute_point(GTK_WIDGET(tabs.gobj()), GTK_WIDGET(window->gobj()), &inStrip, &inWindow));
+  ASSERT_FALSE(inControl(window->pick(inWindow.x, inWindow.y))) << "the point lies on the title bar's background";
+  expectDrags(*window, {{"the title bar beside the pills", &tabs, x, y, true}});
+}
+
 }  // namespace
 }  // namespace tamberlyne::app
