@@ -29,6 +29,7 @@ enum class UpdaterErrorCode : std::int64_t {
   malformedFeed = 3,
   noVersion = 4,
   noFeedConfigured = 5,  // a check asked for where no feed address is configured
+  updaterGone = 6,       // a check asked for once the updater has been released
 };
 
 }  // namespace tamberlyne::updates
