@@ -16,7 +16,7 @@
 namespace tamberlyne::updates {
 
 struct FeedUpdaterOptions {
-  std::string feedURL;  // empty: checking is off
+  std::string feedURL;  // empty: no check can start, and one asked for fails at once
   std::chrono::milliseconds timeout{30'000};
   std::size_t maxBodyBytes = 256 * 1024;
   bool allowLoopbackHttp = false;  // tests and the demo only

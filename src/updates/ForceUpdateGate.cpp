@@ -2,6 +2,7 @@
 
 #include "core/HttpTransport.h"
 #include "core/Logger.h"
+#include "updates/UpdateFeed.h"
 
 namespace tamberlyne::updates {
 namespace {
@@ -31,6 +32,13 @@ void ForceUpdateGate::openManualDownload() {
     return;
   }
   opener_(*url);
+}
+
+void ForceUpdateGate::reportUpdaterGone() {
+  if (checkFailureReporter_) {
+    checkFailureReporter_({kUpdaterErrorDomain, static_cast<std::int64_t>(UpdaterErrorCode::updaterGone),
+                           "Tamberlyne's updater is not running."});
+  }
 }
 
 }  // namespace tamberlyne::updates

@@ -7,6 +7,7 @@
 
 #include "core/Published.h"
 #include "updates/Updater.h"
+#include "updates/UpdaterDelegate.h"
 
 namespace tamberlyne::updates {
 
@@ -15,6 +16,7 @@ namespace tamberlyne::updates {
 class ForceUpdateGate final {
  public:
   using URLOpener = std::function<void(const std::string& url)>;
+  using CheckFailureReporter = std::function<void(const UpdaterError& error)>;
 
   // `isBlocking` is written last, so observers of it find the other fields filled in.
   core::Published<bool> isBlocking{false};
@@ -35,8 +37,15 @@ class ForceUpdateGate final {
   // Opens `manualDownloadURL` when it is set and is an http or https address; otherwise nothing.
   void openManualDownload();
 
+  // Where a check the user asked for ends when the updater is gone: the answer of a failed check. Set by the
+  // GTK layer at start-up, together with the updater.
+  void setCheckFailureReporter(CheckFailureReporter reporter) { checkFailureReporter_ = std::move(reporter); }
+  // "Update Now" without an updater: tells the user the check failed, and why.
+  void reportUpdaterGone();
+
  private:
   URLOpener opener_;
+  CheckFailureReporter checkFailureReporter_;
 };
 
 }  // namespace tamberlyne::updates

@@ -23,6 +23,13 @@ struct UpdateFeedItem {
 std::variant<UpdateFeedItem, UpdaterError> parseUpdateFeed(const std::string& body);
 
 inline constexpr const char* kUpdaterErrorDomain = "Updater";
-enum class UpdaterErrorCode : std::int64_t { unreachable = 1, badStatus = 2, malformedFeed = 3, noVersion = 4 };
+enum class UpdaterErrorCode : std::int64_t {
+  unreachable = 1,
+  badStatus = 2,
+  malformedFeed = 3,
+  noVersion = 4,
+  noFeedConfigured = 5,  // a check asked for where no feed address is configured
+  updaterGone = 6,       // a check asked for once the updater has been released
+};
 
 }  // namespace tamberlyne::updates

@@ -10,7 +10,8 @@ class Updater {
   virtual ~Updater() = default;
   // False while a check runs or no update feed is configured.
   virtual core::Published<bool>& canCheckForUpdates() = 0;
-  // A user-initiated check; does nothing while one cannot start.
+  // A user-initiated check. While a check runs it does nothing (the running check's end answers); where no update
+  // feed is configured the check ends at once, failed, through the delegate.
   virtual void checkForUpdates() = 0;
 };
 

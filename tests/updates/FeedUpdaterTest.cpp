@@ -182,15 +182,25 @@ TEST_F(FeedUpdaterTest, UnreachableFeedIsAFailedCheck) {
   EXPECT_FALSE(updater->availableUpdate().has_value());
 }
 
+// Without a feed no check can start, and one asked for all the same (the forced-update overlay's "Update Now")
+// ends at once as a failed cycle that says why; before start and while a check runs, asking does nothing.
 TEST_F(FeedUpdaterTest, CannotCheckBeforeStartWithoutAFeedOrWhileChecking) {
   FeedUpdaterOptions options;
   options.feedURL = "";
   FeedUpdater noFeed(delegate, std::make_shared<core::CurlHttpTransport>(), options, {"3.8.0", 380});
+  noFeed.checkForUpdates();  // not started
+  loop.runUntilIdle();
+  EXPECT_TRUE(delegate.calls.empty());
   noFeed.start();
   EXPECT_FALSE(noFeed.canCheckForUpdates().get());
   noFeed.checkForUpdates();
   loop.runUntilIdle();
-  EXPECT_TRUE(delegate.calls.empty());
+  EXPECT_EQ(delegate.calls,
+            (std::vector<std::string>{"failed:" + std::to_string(static_cast<int>(UpdaterErrorCode::noFeedConfigured))}));
+  ASSERT_TRUE(delegate.lastError.has_value());
+  EXPECT_EQ(delegate.lastError->localizedDescription, "No update feed is configured for this copy of Tamberlyne.");
+  EXPECT_FALSE(noFeed.canCheckForUpdates().get());
+  delegate.calls.clear();
 
   server.answer(200, R"({"items":[{"version":"3.8.0"}]})", /*slow=*/true);
   options.feedURL = server.url();

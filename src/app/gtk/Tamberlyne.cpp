@@ -91,6 +91,9 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   stepDone("updater");
   updates::ForceUpdateGate::shared().setURLOpener(openExternalAddress);
   updates::ForceUpdateGate::shared().updaterController = updaterController_;
+  // "Update Now" once the updater is gone answers as a failed check does.
+  updates::ForceUpdateGate::shared().setCheckFailureReporter(
+      [this](const updates::UpdaterError& error) { updateAnswer_->updateCycleFinished(error); });
   updates::AppUpdateCoordinator::shared().updaterController = updaterController_;
   installActions();
   installSettingsAction();
@@ -118,6 +121,7 @@ Tamberlyne::~Tamberlyne() {
   core::CurlHttpTransport::abortAllTransfers();
   proxy::PremiumProxyRepository::shared().shutdown();
   updaterController_.reset();
+  updates::ForceUpdateGate::shared().setCheckFailureReporter(nullptr);
   core::setApplicationTerminationHandler(nullptr);
   WindowManager::shared().onWindowCreated = nullptr;
   WindowManager::shared().onLaunchRequest = nullptr;

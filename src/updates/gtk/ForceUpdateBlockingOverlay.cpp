@@ -101,8 +101,13 @@ void ForceUpdateBlockingOverlay::refresh() {
   download_.set_visible(ForceUpdateOverlayTexts::showsManualDownload(gate_));
 }
 
+// A check the user starts: it ends in an answer on every path, also when the updater is gone.
 void ForceUpdateBlockingOverlay::updateNow() {
-  if (auto updater = gate_.updaterController.lock()) updater->checkForUpdates();
+  if (auto updater = gate_.updaterController.lock()) {
+    updater->checkForUpdates();
+  } else {
+    gate_.reportUpdaterGone();
+  }
 }
 
 void ForceUpdateBlockingOverlay::downloadManually() { gate_.openManualDownload(); }

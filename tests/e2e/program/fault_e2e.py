@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The built program started over faults of its surroundings, driven from outside through the accessibility tree:
 a preferences file it cannot read and a configuration folder it cannot write; a remote-configuration server that
-answers late, never, or with garbage.
+answers late, never, or with garbage; a forced update where no update feed is configured.
 
 Run inside its own session bus (dbus-run-session) on an X display (Xvfb); each case starts what it needs itself.
 """
@@ -13,13 +13,15 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, HERE)
 
-from atspi_driver import click, find, is_sensitive, set_text, text_of, wait_for  # noqa: E402
+from atspi_driver import click, find, find_all, is_sensitive, set_text, text_of, wait_for  # noqa: E402
+from display_capture import save_display  # noqa: E402
 from program_session import (LauncherDriver, program_output, run_cases, start_program,  # noqa: E402
                              start_secret_service, stop_process, xdg_environment)
 
@@ -189,6 +191,14 @@ def pool_document():
     return json.dumps({"builtin_vpn_config": json.dumps(pool)}).encode()
 
 
+def forced_update_document():
+    """A remote configuration that requires a version above the running one: the forced-update gate goes up."""
+    config = {"schemaVersion": 1, "latestVersion": "99.0.0", "latestBuildVersion": 1,
+              "minimumSupportedVersion": "99.0.0", "minimumSupportedBuildVersion": 0,
+              "optionalUpdateEnabled": False, "macOSDownloadURL": ""}
+    return json.dumps({"app_update_config": json.dumps(config)}).encode()
+
+
 class RemoteConfigServer:
     """A remote-configuration server on loopback that answers each request with `answer(server, connection)`;
     counts the requests and knows when the program has let go of each connection."""
@@ -344,6 +354,40 @@ class RemoteConfigFaultTest(ProgramFaultCase):
         if kept is None:
             self.assertFalse(os.path.exists(cache), "nothing of a refused answer kept")
         self.assertEqual(self.quit_program(self.program, asks=True), 0)
+
+    def test_update_now_without_an_update_feed_answers_in_words(self):
+        """The services file names no update feed; the forced-update overlay's "Update Now" still ends in the answer
+        of a failed check, in a titled window, in both appearances. The form is found before the answer is let go,
+        so that the overlay is seen taking its place."""
+        for appearance in ("light", "dark"):
+            with self.subTest(appearance):
+                try:
+                    self.run_update_now_case(appearance)
+                finally:
+                    self.doCleanups()
+
+    def run_update_now_case(self, appearance):
+        self.serve(held(forced_update_document()))
+        with open(os.path.join(self.config, "preferences.json"), "w") as out:
+            json.dump({"AppearanceMode": appearance}, out)
+        self.start()
+        self.server.released.set()
+        update_now = self.control("push button", "Update Now")
+        wait_for("the form gone", lambda: find(self.launcher, "text", "Address") is None)
+        click(update_now)
+        dialog = wait_for("the answer window", lambda: next(
+            (f for f in self.app if f is not None and f.name == "Check for Updates"), None))
+        wait_for("the failure in words", lambda: find(dialog, "label", "Checking for updates failed"))
+        self.assertIsNotNone(find(dialog, "label", "No update feed is configured for this copy of Tamberlyne."))
+        os.makedirs(os.path.join(BUILD, "screenshots"), exist_ok=True)
+        time.sleep(0.6)  # let the last frame reach the display
+        save_display(os.path.join(BUILD, "screenshots", "program-update-now-no-feed-%s.png" % appearance))
+        self.assertEqual(len(self.output_lines("update cycle finished with error — No update feed is configured")), 1)
+        click(wait_for("the OK button", lambda: next(
+            (n for n in find_all(dialog, "push button") if n.name.replace("_", "").split()[:1] == ["OK"]), None)))
+        # "Quit Tamberlyne" on the overlay quits without asking.
+        click(self.control("push button", "Quit Tamberlyne"))
+        self.assertEqual(self.program.wait(timeout=30), 0)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,10 @@
 #include "design/gtk/ThemeStyleProvider.h"
 #include "launcher/LauncherStartURLPreferences.h"
 #include "launcher/gtk/LauncherRootView.h"
+#include "updates/FeedUpdater.h"
+#include "updates/UpdateCheckAnswer.h"
 #include "updates/gtk/ForceUpdateWindowContent.h"
+#include "updates/gtk/UpdateAnswerDialog.h"
 
 namespace tamberlyne::launcher::gtk {
 namespace {
@@ -239,6 +242,101 @@ TEST_F(LauncherWindowTest, ForcedUpdateScrimDarkensTheTitleBarInLightAndDark) {
     saveScreenshot(window(), std::string("launcher-forced-update-") + std::string(design::toString(mode)));
     controller.reset();
     content.reset();
+  }
+}
+
+// The texts of the labels that show within `root`, in order.
+std::vector<std::string> shownTexts(Gtk::Widget& root) {
+  std::vector<std::string> texts;
+  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+    if (!widget.is_drawable()) return;
+    if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && !label->get_text().empty()) {
+      texts.emplace_back(label->get_text());
+    }
+    for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) visit(*child);
+  };
+  visit(root);
+  return texts;
+}
+
+// Records the errors of the cycles that reach it.
+struct FinishedCycles final : updates::UpdaterDelegate {
+  std::vector<std::optional<updates::UpdaterError>> errors;
+  void updateCycleFinished(const std::optional<updates::UpdaterError>& error) override { errors.push_back(error); }
+  void foundValidUpdate(const std::string&) override {}
+  void foundNoUpdate() override {}
+  void finishedLoadingFeed() override {}
+  void willDownloadUpdate(const std::string&) override {}
+  void failedToDownloadUpdate(const std::string&, const updates::UpdaterError&) override {}
+};
+
+// "Update Now" on the blocked launcher is a check the user starts, so it ends in the answer window of a failed check,
+// in words, when no check can run: without an update feed, and once the updater is gone. The answers go the way the
+// program sends them: the updater's delegate, then the answer window. Screenshots of the answers in light and dark.
+TEST_F(LauncherWindowTest, UpdateNowWithoutACheckThatCanRunAnswersInAWindow) {
+  struct Case {
+    const char* name;
+    bool feedless;  // an updater without a feed, else an updater that is gone
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"no-feed", true, "No update feed is configured for this copy of Tamberlyne."},
+      {"updater-gone", false, "Tamberlyne's updater is not running."},
+  };
+  gate.currentMarketing.set("3.7.2");
+  gate.currentBuild.set(41);
+  gate.requiredMarketing.set("3.8.0");
+  gate.requiredBuild.set(0);
+  for (const auto& c : cases) {
+    for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::string(design::toString(mode)));
+      FinishedCycles cycles;
+      updates::UpdateCheckAnswerDelegate answering(cycles, updates::RunningVersion{"3.7.2", 41});
+      updates::gtk::UpdateAnswerDialog answers;
+      answering.setShow([&](const updates::UpdateCheckAnswer& answer) { answers.show(answer); });
+      gate.setCheckFailureReporter([&](const updates::UpdaterError& error) { answering.updateCycleFinished(error); });
+      auto updater = std::make_shared<updates::FeedUpdater>(answering, std::make_shared<core::CurlHttpTransport>(),
+                                                            updates::FeedUpdaterOptions{});
+      updater->start();
+      gate.updaterController = updater;
+      if (!c.feedless) updater.reset();
+
+      gate.isBlocking.set(false);
+      open(mode);
+      gate.isBlocking.set(true);
+      settle();
+      auto& updateNow = content->overlay().updateNowButton();
+      ASSERT_TRUE(updateNow.is_drawable());
+      EXPECT_EQ(answers.visibleDialog(), nullptr);
+      click(updateNow);
+      testing::pumpMainLoop();
+
+      auto* dialog = answers.visibleDialog();
+      ASSERT_NE(dialog, nullptr) << "no answer window";
+      ASSERT_TRUE(testing::pumpUntil([&] { return dialog->get_mapped(); }));
+      testing::pumpFrames(*dialog);
+      EXPECT_EQ(dialog->get_title(), "Check for Updates");
+      EXPECT_EQ(dialog->get_transient_for(), &window());
+      EXPECT_EQ(shownTexts(*dialog), (std::vector<std::string>{"Checking for updates failed", c.reason, "OK"}));
+      ASSERT_EQ(cycles.errors.size(), 1u);
+      ASSERT_TRUE(cycles.errors[0].has_value());
+      EXPECT_EQ(cycles.errors[0]->localizedDescription, c.reason);
+      saveScreenshot(*dialog, std::string("launcher-update-now-") + c.name + "-" + std::string(design::toString(mode)));
+
+      // The overlay stays, and asking again answers again.
+      EXPECT_TRUE(content->showsOverlay());
+      dialog->response(Gtk::ResponseType::OK);
+      testing::pumpMainLoop();
+      EXPECT_EQ(answers.visibleDialog(), nullptr);
+      click(updateNow);
+      testing::pumpMainLoop();
+      EXPECT_NE(answers.visibleDialog(), nullptr);
+      EXPECT_EQ(cycles.errors.size(), 2u);
+
+      gate.setCheckFailureReporter(nullptr);
+      controller.reset();
+      content.reset();
+    }
   }
 }
 
