@@ -1,5 +1,6 @@
 // Text typed into the address field, and addresses as the web engine reports them. Non-blank text always resolves
-// to an address that parses again to itself; an engine address that parses as it stands is never lost.
+// to an address that parses again to itself; a search's text never holds a character that would end or change the
+// query's value; an engine address that parses as it stands is never lost.
 #include <cstdint>
 #include <string>
 
@@ -12,9 +13,9 @@ namespace {
 
 using namespace tamberlyne;
 
-bool isQueryCharacter(unsigned char c) {
+bool isQueryValueCharacter(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("-._~!$&'()*+,;=:@/?%").find(static_cast<char>(c)) != std::string_view::npos;
+         std::string_view("-._~!$'()*,;:@/?%").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 }  // namespace
@@ -29,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again && *again == *resolved && again->scheme() == resolved->scheme());
   }
 
-  const auto encoded = browser::percentEncodeForQuery(text);
-  for (unsigned char c : encoded) FUZZ_CHECK(isQueryCharacter(c));
+  const auto encoded = browser::percentEncodeQueryValue(text);
+  for (unsigned char c : encoded) FUZZ_CHECK(isQueryValueCharacter(c));
 
   const auto url = browser::Url::parse(text);
   const auto engine = browser::Url::parseEngineAddress(text);

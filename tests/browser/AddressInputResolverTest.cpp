@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "browser/AddressInputResolver.h"
+#include "core/Text.h"
 
 namespace tamberlyne::browser {
 namespace {
@@ -24,8 +26,8 @@ TEST(AddressInputResolver, ResolvesTypedText) {
       {"http://example.com:8080/a", "http://example.com:8080/a"},
       {"localhost:8080", kSearch + "localhost:8080"},
       {"a b.c", kSearch + "a%20b.c"},
-      {"a&b=c", kSearch + "a&b=c"},
-      {"c++ -._~!$'()*,;:@/?", kSearch + "c++%20-._~!$'()*,;:@/?"},
+      {"a&b=c", kSearch + "a%26b%3Dc"},
+      {"c++ -._~!$'()*,;:@/?", kSearch + "c%2B%2B%20-._~!$'()*,;:@/?"},
       {"100% \"sure\" #1", kSearch + "100%25%20%22sure%22%20%231"},
       {"grüße", kSearch + "gr%C3%BC%C3%9Fe"},
       {"a\tb.c", kSearch + "a%09b.c"},  // a tab is no space, but "https://a\tb.c" does not parse
@@ -47,6 +49,34 @@ TEST(AddressInputResolver, ResolvesTypedText) {
     ASSERT_EQ(url.has_value(), c.expected.has_value()) << c.input;
     if (url) {
       EXPECT_EQ(url->absoluteString(), *c.expected) << c.input;
+    }
+  }
+}
+
+// What would end or change the value of "q" is encoded, so the engine reads the text as typed; an address keeps its
+// own query as typed, "&", "+" and "=" included.
+TEST(AddressInputResolver, AWebSearchCarriesTheTypedTextWholeAndAddressesStayAsTyped) {
+  struct Case {
+    const char* input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"AT&T", kSearch + "AT%26T"},
+      {"salt & pepper", kSearch + "salt%20%26%20pepper"},
+      {"c++", kSearch + "c%2B%2B"},
+      {"1+1", kSearch + "1%2B1"},
+      {"a=b", kSearch + "a%3Db"},
+      {" q=AT&T&hl=de ", kSearch + "q%3DAT%26T%26hl%3Dde"},
+      {"example.com/search?q=AT&T+1=2", "https://example.com/search?q=AT&T+1=2"},
+      {"https://example.org/?a=b&c=d+e", "https://example.org/?a=b&c=d+e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto url = resolveAddressInput(c.input);
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->absoluteString(), c.expected);
+    if (c.expected.starts_with(kSearch)) {
+      EXPECT_EQ(testing::queryValue(url->absoluteString(), "q"), core::trimWhitespaceAndNewlines(c.input));
     }
   }
 }

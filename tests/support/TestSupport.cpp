@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
+#include <glib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -119,5 +121,26 @@ RefusingPort::RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC,
 }
 
 RefusingPort::~RefusingPort() { ::close(fd_); }
+
+std::optional<std::string> queryValue(const std::string& address, const std::string& key) {
+  g_autoptr(GUri) uri = g_uri_parse(address.c_str(), G_URI_FLAGS_ENCODED_QUERY, nullptr);
+  const char* query = uri ? g_uri_get_query(uri) : nullptr;
+  if (!query) return std::nullopt;
+  // Split by hand rather than with g_uri_parse_params, which gives up on a parameter without "=" ("q=AT&T").
+  std::string_view rest = query;
+  while (true) {
+    const auto end = std::min(rest.find('&'), rest.size());
+    const std::string_view parameter = rest.substr(0, end);
+    const auto equals = std::min(parameter.find('='), parameter.size());
+    if (parameter.substr(0, equals) == key) {
+      std::string value(parameter.substr(std::min(equals + 1, parameter.size())));
+      std::replace(value.begin(), value.end(), '+', ' ');
+      g_autofree char* decoded = g_uri_unescape_string(value.c_str(), nullptr);
+      return decoded ? std::optional<std::string>(decoded) : std::nullopt;
+    }
+    if (end == rest.size()) return std::nullopt;
+    rest.remove_prefix(end + 1);
+  }
+}
 
 }  // namespace tamberlyne::testing

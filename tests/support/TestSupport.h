@@ -119,4 +119,9 @@ class RefusingPort {
   std::uint16_t port_ = 0;
 };
 
+// The value of the first parameter `key` in the query of the URL `address`, read as a search engine reads a form
+// ("&" parts the parameters, the first "=" a name from its value, "+" is a space, %XX a byte); none when the URL does
+// not parse or has no such parameter.
+std::optional<std::string> queryValue(const std::string& address, const std::string& key);
+
 }  // namespace tamberlyne::testing

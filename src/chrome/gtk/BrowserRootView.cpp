@@ -3,18 +3,13 @@
 #include "browser/ActiveBrowserStateProvider.h"
 
 namespace tamberlyne::chrome::gtk {
-namespace {
-
-constexpr unsigned kErrorPageFadeMilliseconds = 200;
-
-}  // namespace
 
 BrowserRootView::BrowserRootView(std::shared_ptr<browser::BrowserWindowState> state,
                                  const browser::gtk::WebViewWidgets& widgets, browser::SessionManager& sessionManager,
                                  Options options)
     : Gtk::Box(Gtk::Orientation::VERTICAL), state_(std::move(state)),
       model_(state_, sessionManager, std::move(options.links)),
-      errorView_([this] {
+      errorOverlay_([this] {
         if (auto tab = shownTab_.lock()) tab->reload();
       }),
       refusalBanner_(state_) {
@@ -38,13 +33,7 @@ BrowserRootView::BrowserRootView(std::shared_ptr<browser::BrowserWindowState> st
   tabArea_.set_hexpand(true);
   tabArea_.set_vexpand(true);
   tabArea_.set_child(*Glib::wrap(container_->widget()));
-  errorRevealer_.set_transition_type(Gtk::RevealerTransitionType::CROSSFADE);
-  errorRevealer_.set_transition_duration(kErrorPageFadeMilliseconds);
-  errorRevealer_.set_child(errorView_);
-  errorRevealer_.set_hexpand(true);
-  errorRevealer_.set_vexpand(true);
-  errorRevealer_.set_can_target(false);
-  tabArea_.add_overlay(errorRevealer_);
+  tabArea_.add_overlay(errorOverlay_);
   tabArea_.add_overlay(refusalBanner_);
 
   append(*chrome_);
@@ -99,20 +88,18 @@ void BrowserRootView::followSelectedTab() {
   using Failure = std::optional<browser::TabNavigationFailure>;
   failureConnection_ = selected ? selected->navigationFailure.observe([this](const Failure&) { showFailure(true); })
                                 : core::ScopedConnection();
-  loadingConnection_ = selected ? selected->isLoading.observe([this](bool loading) { errorView_.setRetrying(loading); })
-                                : core::ScopedConnection();
+  loadingConnection_ = selected
+                           ? selected->isLoading.observe([this](bool loading) { errorOverlay_.setRetrying(loading); })
+                           : core::ScopedConnection();
   showFailure(false);
 }
 
 void BrowserRootView::showFailure(bool failureChanged) {
   auto tab = shownTab_.lock();
   const auto failure = tab ? tab->navigationFailure.get() : std::nullopt;
-  if (failure) {
-    errorView_.setPresentation(browser::errorPresentation(*failure, !tab->proxyType().isLocal()));
-    errorView_.setRetrying(tab->isLoading.get());
-  }
-  errorRevealer_.set_can_target(failure.has_value());
-  errorRevealer_.set_reveal_child(failure.has_value());
+  errorOverlay_.show(failure ? std::optional(browser::errorPresentation(*failure, !tab->proxyType().isLocal()))
+                             : std::nullopt);
+  if (failure) errorOverlay_.setRetrying(tab->isLoading.get());
   // The page beneath the error page is hidden from assistive technologies while it is covered.
   gtk_accessible_update_state(GTK_ACCESSIBLE(container_->widget()), GTK_ACCESSIBLE_STATE_HIDDEN,
                               failure.has_value() ? TRUE : FALSE, -1);

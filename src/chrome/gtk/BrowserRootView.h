@@ -7,12 +7,12 @@
 
 #include "browser/BrowserWindowState.h"
 #include "browser/SessionManager.h"
-#include "browser/gtk/NavigationErrorView.h"
 #include "browser/gtk/TabRefusalBanner.h"
 #include "browser/gtk/WebViewContainer.h"
 #include "chrome/BrowserMenuBuilder.h"
 #include "chrome/BrowserRootViewModel.h"
 #include "chrome/gtk/BrowserChromeView.h"
+#include "chrome/gtk/NavigationErrorOverlay.h"
 #include "core/ScopedConnection.h"
 
 namespace tamberlyne::chrome::gtk {
@@ -41,9 +41,10 @@ class BrowserRootView : public Gtk::Box {
   chrome::BrowserRootViewModel& model() { return model_; }
   browser::gtk::WebViewContainer& webViewContainer() { return *container_; }
   chrome::gtk::BrowserChromeView& chrome() { return *chrome_; }
-  browser::gtk::NavigationErrorView& errorView() { return errorView_; }
+  chrome::gtk::NavigationErrorOverlay& errorOverlay() { return errorOverlay_; }
+  browser::gtk::NavigationErrorView& errorView() { return errorOverlay_.page(); }
   browser::gtk::TabRefusalBanner& refusalBanner() { return refusalBanner_; }
-  bool showsErrorPage() const { return errorRevealer_.get_reveal_child(); }
+  bool showsErrorPage() const { return errorOverlay_.showsPage(); }
 
   void registerActiveWindowState();
   void unregisterActiveWindowState();
@@ -59,8 +60,7 @@ class BrowserRootView : public Gtk::Box {
   std::unique_ptr<browser::gtk::WebViewContainer> container_;
   chrome::gtk::BrowserChromeView* chrome_;  // managed, a child
   Gtk::Overlay tabArea_;
-  Gtk::Revealer errorRevealer_;
-  browser::gtk::NavigationErrorView errorView_;
+  chrome::gtk::NavigationErrorOverlay errorOverlay_;
   browser::gtk::TabRefusalBanner refusalBanner_;
   std::weak_ptr<browser::TabModel> shownTab_;
   core::ScopedConnection selectionConnection_;

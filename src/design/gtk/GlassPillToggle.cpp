@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design/Easing.h"
+
 namespace tamberlyne::design::gtk {
 
 namespace {
@@ -10,7 +12,6 @@ double mix(double a, double b, double t) { return a + (b - a) * t; }
 Color mix(const Color& a, const Color& b, double t) {
   return {mix(a.red, b.red, t), mix(a.green, b.green, t), mix(a.blue, b.blue, t), mix(a.alpha, b.alpha, t)};
 }
-double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
 
 void setSource(const Cairo::RefPtr<Cairo::Context>& cr, const Color& c) {
   cr->set_source_rgba(c.red, c.green, c.blue, c.alpha);
@@ -57,7 +58,7 @@ void GlassPillToggle::setDisabled(bool isDisabled) {
   animateTo(PillToggleLook::make(isOn_, isDisabled_, outerCircleColor_));
 }
 
-double GlassPillToggle::progress() const { return easeInOut(std::clamp(elapsed_, 0.0, 1.0)); }
+double GlassPillToggle::progress() const { return easeInOut(elapsed_); }
 
 PillToggleLook GlassPillToggle::currentLook() const {
   const double t = progress();

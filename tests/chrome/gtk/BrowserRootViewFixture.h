@@ -28,6 +28,7 @@ class BrowserRootViewFixture : protected testing::ThemedTestApplication, public 
   }
   ~BrowserRootViewFixture() override {
     close();
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = animationsBefore;
     core::setMainLoop(nullptr);
     core::CrashReportingManager::setSharedForTesting(nullptr);
     core::AnalyticsManager::setClient(nullptr);
@@ -67,10 +68,13 @@ class BrowserRootViewFixture : protected testing::ThemedTestApplication, public 
     state_.reset();
     testing::pumpMainLoop();
   }
+  // The desktop's animation switch, put back as it was after the test.
+  void setAnimations(bool on) { Gtk::Settings::get_default()->property_gtk_enable_animations() = on; }
   BrowserRootView& root() { return *root_; }
   browser::BrowserWindowState& state() { return *state_; }
   Gtk::Window& window() { return *controller_->window(); }
 
+  const bool animationsBefore = Gtk::Settings::get_default()->property_gtk_enable_animations().get_value();
   browser::SessionManager sessions{20};
   testing::RecordingAnalyticsClient analytics;
   testing::RecordingCrashReporter crashReporter;

@@ -1,11 +1,47 @@
 // The browser window's content on real widgets and the real engine: the address bar drives the selected tab, the
-// error page covers a failed load and "Try Again" reloads, and the active window follows the window the content is
-// in; screenshots of each for review.
+// error page covers a failed load and "Try Again" reloads, a new failure's page cross-fades over the shown one, and
+// the active window follows the window the content is in; screenshots of each for review.
+#include <algorithm>
+#include <optional>
+
 #include "BrowserRootViewFixture.h"
 #include "browser/ActiveBrowserStateProvider.h"
+#include "browser/gtk/NavigationErrorView.h"
 
 namespace tamberlyne::chrome::gtk {
 namespace {
+
+// An error page as the window draws it: its headline and its opacity.
+struct DrawnPage {
+  std::string title;
+  double opacity = 0;
+  bool operator==(const DrawnPage&) const = default;
+};
+using DrawnPages = std::vector<DrawnPage>;
+
+// The error pages drawn under `widget` (at any opacity), in drawing order: the last one in front.
+void collectDrawnPages(Gtk::Widget& widget, DrawnPages& pages) {
+  for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+    if (!child->is_drawable()) continue;
+    if (auto* page = dynamic_cast<browser::gtk::NavigationErrorView*>(child)) {
+      pages.push_back({page->title().get_text(), page->get_opacity()});
+    } else {
+      collectDrawnPages(*child, pages);
+    }
+  }
+}
+DrawnPages drawnPages(Gtk::Widget& widget) {
+  DrawnPages pages;
+  collectDrawnPages(widget, pages);
+  return pages;
+}
+std::ostream& operator<<(std::ostream& out, const DrawnPage& page) {
+  return out << "\"" << page.title << "\" at " << page.opacity;
+}
+
+browser::TabNavigationFailure failure(browser::NavigationFailureKind kind, const std::string& host) {
+  return {kind, browser::Url::parse("http://" + host + "/"), "WebKitNetworkError", 1};
+}
 
 class BrowserRootViewTest : public BrowserRootViewFixture {
  protected:
@@ -108,6 +144,85 @@ TEST_F(BrowserRootViewTest, ThreeTabsOneFailingInLightAndDark) {
     const testing::WidgetImage image(window());
     EXPECT_TRUE(image.savePng(std::string(TB_SCREENSHOT_DIR) + "/browser-window-error-" +
                               std::string(toString(mode)) + ".png"));
+    close();
+  }
+}
+
+// A new failure over a shown one: the new page fades in over the old one, which stays beneath as it was until
+// covered, then goes (the two opaque pages drawn so are their cross-fade); clearing fades the page out. With the
+// desktop's animations off each change is at once.
+TEST_F(BrowserRootViewTest, ANewFailureCrossFadesOverTheShownPageAndWithAnimationsOffChangesAtOnce) {
+  using Kind = browser::NavigationFailureKind;
+  const std::string reached = "This site can't be reached", slow = "This site took too long to respond";
+  for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
+    SCOPED_TRACE(toString(mode));
+    themeManager.commitMode(mode);
+    setAnimations(true);
+    open(1);
+    auto& tab = *state().selectedTab();
+    tab.presentFailure(failure(Kind::cannotConnect, "first.example"));
+    ASSERT_TRUE(testing::pumpUntil([&] { return drawnPages(root()) == DrawnPages{{reached, 1}}; }, 15000));
+
+    // What every frame of the change draws, and a picture of the window's last drawing taken half way through.
+    std::vector<DrawnPages> frames;
+    std::optional<testing::WidgetImage> halfWay;
+    const auto tick = root().add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+      frames.push_back(drawnPages(root()));
+      const auto& pages = frames.back();
+      if (!halfWay && pages.size() == 2 && pages[1].opacity > 0.1 && pages[1].opacity < 0.9) {
+        testing::WidgetImage image(window(), testing::WidgetImage::LastDrawing{});
+        if (image.failure().empty()) halfWay = image;
+      }
+      return true;
+    });
+    tab.presentFailure(failure(Kind::timedOut, "second.example"));
+    ASSERT_TRUE(testing::pumpUntil([&] { return drawnPages(root()) == DrawnPages{{slow, 1}}; }, 15000))
+        << "only the new page stays";
+    root().remove_tick_callback(tick);
+    if (halfWay) {
+      EXPECT_TRUE(halfWay->savePng(std::string(TB_SCREENSHOT_DIR) + "/browser-window-error-cross-fade-" +
+                                   std::string(toString(mode)) + ".png"));
+    }
+    ASSERT_FALSE(frames.empty());
+    const auto crossFading = [&](const DrawnPages& pages) {
+      return pages.size() == 2 && pages[0] == DrawnPage{reached, 1} && pages[1].title == slow &&
+             pages[1].opacity > 0 && pages[1].opacity < 1;
+    };
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), crossFading))
+        << "no frame drew the new page half faded in over the old; first frame: "
+        << ::testing::PrintToString(frames.front());
+    double before = 0;
+    for (const auto& pages : frames) {
+      ASSERT_FALSE(pages.empty()) << "a page is drawn all along";
+      EXPECT_EQ(pages.back().title, slow) << "the new page is in front from the first frame";
+      EXPECT_GE(pages.back().opacity, before) << "and only grows";
+      before = pages.back().opacity;
+    }
+    EXPECT_TRUE(root().showsErrorPage());
+    EXPECT_EQ(root().errorView().title().get_text().raw(), slow);
+
+    // Clearing fades the page out.
+    frames.clear();
+    const auto fadeOut = root().add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+      frames.push_back(drawnPages(root()));
+      return true;
+    });
+    tab.clearFailure();
+    EXPECT_FALSE(root().showsErrorPage());
+    ASSERT_TRUE(testing::pumpUntil([&] { return drawnPages(root()).empty(); }, 15000));
+    root().remove_tick_callback(fadeOut);
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const DrawnPages& pages) {
+      return pages.size() == 1 && pages[0].title == slow && pages[0].opacity > 0 && pages[0].opacity < 1;
+    })) << "no frame drew the page fading out";
+
+    // Animations off: each change is drawn so at once.
+    setAnimations(false);
+    tab.presentFailure(failure(Kind::cannotConnect, "first.example"));
+    EXPECT_EQ(drawnPages(root()), (DrawnPages{{reached, 1}}));
+    tab.presentFailure(failure(Kind::tooManyRedirects, "third.example"));
+    EXPECT_EQ(drawnPages(root()), (DrawnPages{{"This page isn't working", 1}}));
+    tab.clearFailure();
+    EXPECT_EQ(drawnPages(root()), DrawnPages{});
     close();
   }
 }

@@ -275,6 +275,11 @@ TEST_F(ChromeWidgetsTest, AddressBarEditsSubmitsClearsAndFollowsTheSelection) {
   bar.entry().set_text("two words");
   pressReturn(bar);
   EXPECT_EQ(view.loads.back().absoluteString().rfind("https://www.google.com/search?q=two", 0), 0u);
+  for (const std::string typed : {"AT&T", "c++"}) {
+    bar.entry().set_text(typed);
+    pressReturn(bar);
+    EXPECT_EQ(testing::queryValue(view.loads.back().absoluteString(), "q"), typed) << "the engine gets the whole text";
+  }
 
   bar.clear();
   EXPECT_EQ(second->addressText.get(), "");

@@ -80,24 +80,37 @@ WidgetImage::WidgetImage(Gtk::Widget& widget) {
   }
   // The picture is the widget's last drawing, and any change after a frame (a spinner's turn, a resize) drops it
   // until the next frame draws again: take the drawing in the same breath as finding it there.
-  RenderNode node(nullptr, gsk_render_node_unref);
-  pumpUntil(
-      [&] {
-        width_ = widget.get_width();
-        height_ = widget.get_height();
-        if (!gtk_widget_compute_bounds(widget.gobj(), widget.gobj(), &drawn_))
-          drawn_ = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width_), static_cast<float>(height_));
-        node.reset(lastDrawing(widget, width_, height_));
-        return node != nullptr;
-      },
-      kDrawnGuardMs);
+  if (!pumpUntil([&] { return takeLastDrawing(widget); }, kDrawnGuardMs) && failure_.empty())
+    failure_ = "no frame left a drawing of the widget to take";
+}
+
+WidgetImage::WidgetImage(Gtk::Widget& widget, LastDrawing) {
+  if (!canBeDrawn(widget)) {
+    failure_ = "the widget is not shown with a renderer and a size";
+  } else if (!takeLastDrawing(widget) && failure_.empty()) {
+    failure_ = "the widget has not been drawn since its last change";
+  }
+}
+
+bool WidgetImage::takeLastDrawing(Gtk::Widget& widget) {
+  width_ = widget.get_width();
+  height_ = widget.get_height();
+  if (!gtk_widget_compute_bounds(widget.gobj(), widget.gobj(), &drawn_))
+    drawn_ = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width_), static_cast<float>(height_));
+  RenderNode node(lastDrawing(widget, width_, height_), gsk_render_node_unref);
+  if (!node) return false;
+  render(widget, node.get());
+  return true;
+}
+
+void WidgetImage::render(Gtk::Widget& widget, GskRenderNode* node) {
   GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
-  if (!node || !renderer) {
-    failure_ = node ? "the widget's window has no renderer" : "no frame left a drawing of the widget to take";
+  if (!renderer) {
+    failure_ = "the widget's window has no renderer";
     return;
   }
   const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width_), static_cast<float>(height_));
-  GdkTexture* texture = gsk_renderer_render_texture(renderer, node.get(), &viewport);
+  GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
   texture_ = Glib::wrap(texture);  // takes the reference
   bytes_.resize(static_cast<std::size_t>(width_) * height_ * 4);
   gdk_texture_download(texture, bytes_.data(), static_cast<gsize>(width_) * 4);

@@ -31,6 +31,10 @@ struct Rgba8 {
 class WidgetImage {
  public:
   explicit WidgetImage(Gtk::Widget& widget);
+  // The widget's last drawing as it stands, without running the main loop: from a frame clock's tick, the frame
+  // drawn just before (a moment of an animation). No image when the widget has not been drawn since its last change.
+  struct LastDrawing {};
+  WidgetImage(Gtk::Widget& widget, LastDrawing);
   int width() const { return width_; }
   int height() const { return height_; }
   Rgba8 pixel(int x, int y) const;  // straight alpha
@@ -42,6 +46,10 @@ class WidgetImage {
   const std::string& failure() const { return failure_; }
 
  private:
+  // Takes the widget's last drawing; false when there is none.
+  bool takeLastDrawing(Gtk::Widget& widget);
+  void render(Gtk::Widget& widget, GskRenderNode* node);
+
   Glib::RefPtr<Gdk::Texture> texture_;
   int width_ = 0, height_ = 0;
   graphene_rect_t drawn_{};  // what the image shows, in the widget's coordinates
