@@ -23,6 +23,12 @@ NavigationErrorOverlay::~NavigationErrorOverlay() {
   for (auto& layer : layers_) layer.view.unparent();
 }
 
+bool NavigationErrorOverlay::holdsFocus(Gtk::Widget& page) {
+  auto* root = page.get_root();
+  auto* focus = root ? root->get_focus() : nullptr;
+  return focus && (focus == &page || focus->is_ancestor(page));
+}
+
 double NavigationErrorOverlay::drawnOpacity(const Layer& layer) {
   return layer.view.get_visible() ? layer.view.get_opacity() : 0;
 }
@@ -30,10 +36,12 @@ double NavigationErrorOverlay::drawnOpacity(const Layer& layer) {
 void NavigationErrorOverlay::show(const std::optional<browser::NavigationErrorPresentation>& presentation) {
   if (presentation == shown_) return;
   shown_ = presentation;
+  bool movesFocus = false;
   for (auto& layer : layers_) layer.from = drawnOpacity(layer);
   if (presentation) {
     // Another page comes in front of the one drawn now; the same page (fading out, or gone) only comes back.
     if (layers_[front_].presentation != presentation) {
+      movesFocus = holdsFocus(layers_[front_].view);
       front_ = 1 - front_;
       auto& front = layers_[front_];
       front.presentation = presentation;
@@ -56,6 +64,8 @@ void NavigationErrorOverlay::show(const std::optional<browser::NavigationErrorPr
 
   elapsed_ = ticker_.animates() ? 0 : kFadeSeconds;
   apply();
+  // A key user on the outgoing page keeps their place on the incoming one: its Try Again.
+  if (movesFocus) layers_[front_].view.retryButton().grab_focus();
   if (elapsed_ < kFadeSeconds) ticker_.start();
 }
 

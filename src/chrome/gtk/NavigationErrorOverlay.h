@@ -16,7 +16,8 @@ namespace tamberlyne::chrome::gtk {
 // desktop's animations off. For a change it holds two pages: the new one fades in in front of the old, which stays
 // beneath as it was drawn until it is covered and then goes (both pages are opaque, so what shows is the cross-fade of
 // the two, with nothing of the web view between). Only the page in front, and only while a page is shown, takes
-// pointer input; a page on its way out is hidden from assistive technologies at once.
+// pointer input; a page on its way out is hidden from assistive technologies at once, and the keyboard focus it held
+// moves to the incoming page's Try Again.
 class NavigationErrorOverlay : public Gtk::Widget {
  public:
   explicit NavigationErrorOverlay(const std::function<void()>& onRetry);
@@ -48,6 +49,7 @@ class NavigationErrorOverlay : public Gtk::Widget {
 
   Layer& back() { return layers_[1 - front_]; }
   static double drawnOpacity(const Layer& layer);
+  static bool holdsFocus(Gtk::Widget& page);
   bool advance(double seconds);
   void apply();
 

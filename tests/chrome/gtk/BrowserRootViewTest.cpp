@@ -221,6 +221,11 @@ TEST_F(BrowserRootViewTest, ANewFailureCrossFadesOverTheShownPageAndWithAnimatio
     EXPECT_EQ(drawnPages(root()), (DrawnPages{{reached, 1}}));
     tab.presentFailure(failure(Kind::tooManyRedirects, "third.example"));
     EXPECT_EQ(drawnPages(root()), (DrawnPages{{"This page isn't working", 1}}));
+    // The focus on the outgoing page's Try Again moves to the incoming page's.
+    root().errorView().retryButton().grab_focus();
+    ASSERT_EQ(window().get_focus(), &root().errorView().retryButton());
+    tab.presentFailure(failure(Kind::cannotConnect, "first.example"));
+    EXPECT_EQ(window().get_focus(), &root().errorView().retryButton()) << "the focus was lost with the old page";
     tab.clearFailure();
     EXPECT_EQ(drawnPages(root()), DrawnPages{});
     close();
