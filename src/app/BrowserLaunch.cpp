@@ -50,6 +50,10 @@ browser::Url resolveStartURL(std::string_view requestAddress, std::string_view d
   return *browser::Url::parse("file:///");  // always parses
 }
 
+std::string launchRefusal(const proxy::ProxyType& type) {
+  return "No proxy provider for " + type.connectionCategory() + " — launch aborted";
+}
+
 std::shared_ptr<browser::BrowserWindowState> prepareBrowserWindow(const launcher::LaunchRequest& request,
                                                                  browser::WebEngine& engine,
                                                                  browser::SessionManager& sessionManager,

@@ -39,10 +39,13 @@ std::string searchHomePage();
 // The first of: the typed address, the configured default address, the search home page, "about:blank", "file:///".
 browser::Url resolveStartURL(std::string_view requestAddress, std::string_view defaultSearchAddress);
 
+// Why a launch of `type` opened nothing (no provider), in the error line's words.
+std::string launchRefusal(const proxy::ProxyType& type);
+
 // The model half of opening a browser window: chooses the provider, records the launch (crash keys and the
 // "browser_launched" event) and builds the window state with its first tabs (max(1, numberOfTabs), fewer when the
 // session slots run out). A proxied launch without a provider logs the error and leaves the abort breadcrumb, and
-// nothing else happens: the result is null.
+// nothing else happens: the result is null, and `launchRefusal` says why to the user.
 std::shared_ptr<browser::BrowserWindowState> prepareBrowserWindow(const launcher::LaunchRequest& request,
                                                                  browser::WebEngine& engine,
                                                                  browser::SessionManager& sessionManager,

@@ -94,7 +94,19 @@ void LauncherForm::loadSavedStartAddress() {
 }
 
 void LauncherForm::launchBrowser() {
+  dismissLaunchRefusal();
   if (launch_) launch_(makeLaunchRequest(viewModel_->settings.get(), configuration_));
+}
+
+void LauncherForm::refuseLaunch(std::string reason) {
+  launchRefusal_ = std::move(reason);
+  changed_.emit();
+}
+
+void LauncherForm::dismissLaunchRefusal() {
+  if (!launchRefusal_) return;
+  launchRefusal_.reset();
+  changed_.emit();
 }
 
 void LauncherForm::onPremiumChanged() {

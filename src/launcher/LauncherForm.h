@@ -24,7 +24,8 @@ struct PremiumStatusLine {
 };
 
 // The launcher form's own decisions, kept apart from its widgets: which controls are enabled, what the status line
-// says, which presets are offered, what happens when the form appears, when a start page is saved, and on "Launch".
+// says, which presets are offered, what happens when the form appears, when a start page is saved, on "Launch", and
+// why a launch opened nothing.
 // Owns the form's view model. Main loop only.
 class LauncherForm {
  public:
@@ -65,8 +66,15 @@ class LauncherForm {
   void appear();
   // Fills the address from the start-page preferences when it is exactly empty.
   void loadSavedStartAddress();
-  // Builds the request from the current settings and hands it to the launch handler.
+  // Builds the request from the current settings and hands it to the launch handler. A new launch is the next
+  // action: an earlier refusal goes.
   void launchBrowser();
+
+  // Why the last launch opened nothing, in words for the user; none once the user acts in the form again.
+  const std::optional<std::string>& launchRefusal() const { return launchRefusal_; }
+  void refuseLaunch(std::string reason);
+  // The user acted in the form: an earlier refusal is no longer news.
+  void dismissLaunchRefusal();
 
   // Emitted after anything the form shows may have changed: settings, message, premium list, remote configuration.
   sigc::signal<void()>& signalChanged() { return changed_; }
@@ -81,6 +89,7 @@ class LauncherForm {
   std::unique_ptr<LauncherViewModel> viewModel_;
   bool hadPremiumProxies_;
   bool wasLoading_;
+  std::optional<std::string> launchRefusal_;
   sigc::signal<void()> changed_;
   std::vector<core::ScopedConnection> connections_;
 };

@@ -103,6 +103,7 @@ TEST_F(BrowserLaunchTest, ProxiedLaunchWithoutProviderAbortsAndChangesNothingEls
     crashReporter.breadcrumbs.clear();
     EXPECT_EQ(launch(request(c.type, 3)), nullptr);
     EXPECT_TRUE(logs.contains("WindowManager: no proxy provider for " + c.category + " — launch aborted"));
+    EXPECT_EQ(launchRefusal(c.type), "No proxy provider for " + c.category + " — launch aborted");
     EXPECT_EQ(crashReporter.breadcrumbs,
               std::vector<std::string>{"window_manager: launch aborted - no proxy provider"});
     EXPECT_TRUE(analytics.events.empty());

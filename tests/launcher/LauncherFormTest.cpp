@@ -216,6 +216,29 @@ TEST_F(LauncherFormTest, LaunchHandsTheRequestOfTheCurrentSettingsOn) {
             proxy::ProxyType::proxy(proxy::ProxySource::builtIn(proxy::VPNType::vpn1, proxy::RegionType::us)));
 }
 
+// A launch that opened nothing says why until the user acts again: the next launch starts without the words.
+TEST_F(LauncherFormTest, ALaunchRefusalStaysUntilDismissedOrTheNextLaunch) {
+  auto form = make();
+  int changes = 0;
+  core::ScopedConnection connection = form->signalChanged().connect([&] { ++changes; });
+  EXPECT_EQ(form->launchRefusal(), std::nullopt);
+  form->dismissLaunchRefusal();
+  EXPECT_EQ(changes, 0) << "nothing to take away";
+
+  form->refuseLaunch("No proxy provider for Premium — launch aborted");
+  EXPECT_EQ(form->launchRefusal(), "No proxy provider for Premium — launch aborted");
+  EXPECT_EQ(changes, 1);
+  form->dismissLaunchRefusal();
+  EXPECT_EQ(form->launchRefusal(), std::nullopt);
+  EXPECT_EQ(changes, 2);
+
+  form->refuseLaunch("No proxy provider for On VPN — launch aborted");
+  form->launchBrowser();
+  EXPECT_EQ(launched.size(), 1u);
+  EXPECT_EQ(form->launchRefusal(), std::nullopt);
+  EXPECT_EQ(changes, 4);
+}
+
 TEST_F(LauncherFormTest, TellsTheViewWhenARemoteFetchOrThePremiumListChanged) {
   auto form = make();
   int changes = 0;

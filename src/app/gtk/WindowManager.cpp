@@ -77,6 +77,7 @@ void WindowManager::showLauncherWindow(design::ThemeManager& themeManager, const
   launcherWC_->window()->set_title(kLauncherTitle);
   if (launcherPrimaryMenu_) launcherWC_->headerBar().pack_end(makeLauncherMenuButton());
   launcherContent_ = std::move(content);
+  launcherRoot_ = root;
   if (onWindowCreated) onWindowCreated(*launcherWC_->window());
   launcherWC_->show();
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: launcher window shown");
@@ -135,7 +136,12 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
   }
   auto state = prepareBrowserWindow(request, *engine, sessionManager, configuration,
                                     sources_ ? sources_() : ProxyProviderSources::shared());
-  if (!state) return;
+  if (!state) {
+    // The launcher stays: it says why nothing opened.
+    if (auto* form = launcherRoot_ ? launcherRoot_->form() : nullptr)
+      form->form().refuseLaunch(launchRefusal(request.proxyType));
+    return;
+  }
 
   auto window = std::make_unique<BrowserWindow>();
   window->root = Gtk::make_managed<chrome::gtk::BrowserRootView>(
@@ -175,6 +181,7 @@ void WindowManager::openBrowserWindow(const launcher::LaunchRequest& request, de
     launcherWC_->close();
     launcherMenuButton_ = nullptr;
     launcherWC_.reset();
+    launcherRoot_ = nullptr;
     launcherContent_.reset();  // the form and its view model go with their window
   }
   core::CrashReportingManager::shared().logBreadcrumb("window_manager: browser window shown (proxyType=" +

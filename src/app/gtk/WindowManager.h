@@ -26,6 +26,10 @@ class BrowserRootView;
 class BrowserTabStripTitlebarAccessory;
 }
 
+namespace tamberlyne::launcher::gtk {
+class LauncherRootView;
+}
+
 namespace tamberlyne::updates::gtk {
 class ForceUpdateWindowContent;
 }
@@ -45,7 +49,7 @@ class WindowManager {
   // Closes any launcher window and opens a new one.
   void showLauncherWindow(design::ThemeManager& themeManager, const launcher::AppConfiguration& configuration);
   // The end of the launch road: a browser window for the request, or, for a proxied request without a provider,
-  // an error line and the abort breadcrumb and nothing else.
+  // an error line, the abort breadcrumb and the reason shown in the launcher, until the next change in its form.
   void openBrowserWindow(const launcher::LaunchRequest& request, design::ThemeManager& themeManager,
                          browser::SessionManager& sessionManager, const launcher::AppConfiguration& configuration);
   // The provider a window of `type` would draw its proxies from (none for local and custom windows).
@@ -96,6 +100,7 @@ class WindowManager {
   void showEngineFailure(const std::string& reason);
 
   std::unique_ptr<updates::gtk::ForceUpdateWindowContent> launcherContent_;
+  launcher::gtk::LauncherRootView* launcherRoot_ = nullptr;  // owned by the launcher's content
   std::unique_ptr<core::gtk::TamberlyneWindowController> launcherWC_;
   Glib::RefPtr<Gio::MenuModel> launcherPrimaryMenu_;
   Gtk::MenuButton* launcherMenuButton_ = nullptr;  // owned by the launcher window

@@ -11,6 +11,8 @@
 namespace tamberlyne::browser::gtk {
 namespace {
 
+constexpr const char* kSaveFailed = "Screenshot save failed: ";
+
 struct DialogCall {
   std::function<void(std::optional<std::filesystem::path>)> answer;
 };
@@ -30,11 +32,16 @@ void labelNameField(GtkWidget* root, const char* text) {
   }
 }
 
-void finishDialog(GtkWindow* dialog, DialogCall* call, std::optional<std::filesystem::path> chosen) {
+// Takes the dialog down and hands back its call, still to be answered (or not).
+std::unique_ptr<DialogCall> closeDialog(GtkWindow* dialog, DialogCall* call) {
   std::unique_ptr<DialogCall> owned(call);
   g_signal_handlers_disconnect_by_data(dialog, call);
   gtk_window_destroy(dialog);  // the toolkit owns a toplevel until it is destroyed
-  owned->answer(std::move(chosen));
+  return owned;
+}
+
+void finishDialog(GtkWindow* dialog, DialogCall* call, std::optional<std::filesystem::path> chosen) {
+  closeDialog(dialog, call)->answer(std::move(chosen));
 }
 
 // The question the chooser itself asks before it replaces a file, in its words, for the name with ".png" added.
@@ -110,9 +117,20 @@ void askWithSaveDialog(GtkWindow* parent, const std::string& proposedName,
                        const auto named = withPngExtension(*chosen);
                        // The chooser asked about the name as typed; a file under the name we add to is asked
                        // about here, and the chooser stays open when the user keeps it.
-                       if (named != *chosen && std::filesystem::exists(named)) {
-                         confirmReplacing(GTK_WINDOW(shown), c, named);
-                         return;
+                       if (named != *chosen) {
+                         std::error_code error;
+                         const bool taken = std::filesystem::exists(named, error);
+                         if (error) {
+                           // A name that cannot be looked up (too long, or in a folder that cannot be searched)
+                           // cannot be written either: the save fails there, and nothing is replaced unasked.
+                           closeDialog(GTK_WINDOW(shown), c);
+                           TB_LOG_ERROR(kSaveFailed + named.string() + ": " + error.message());
+                           return;
+                         }
+                         if (taken) {
+                           confirmReplacing(GTK_WINDOW(shown), c, named);
+                           return;
+                         }
                        }
                        chosen = named;
                      }
@@ -150,7 +168,7 @@ void ScreenshotSaver::save(const PngBytes& png) {
       return;
     }
     if (auto error = write(*path, png)) {
-      TB_LOG_ERROR("Screenshot save failed: " + *error);
+      TB_LOG_ERROR(kSaveFailed + *error);
       return;
     }
     TB_LOG_INFO("Screenshot saved: " + path->string());

@@ -15,7 +15,8 @@ namespace tamberlyne::browser::gtk {
 // manager. Failures are log lines only. Install with `BrowserWindowState::setScreenshotSaver(saver.asSaver())`.
 class ScreenshotSaver {
  public:
-  // Asks for a file: proposed name in, chosen path (none when cancelled) out, later, on the main loop.
+  // Asks for a file: proposed name in, chosen path (none when cancelled) out, later, on the main loop. A choice that
+  // cannot be used (its file cannot even be looked up) is a failed save, logged there and never answered.
   using AskForPath = std::function<void(const std::string& proposedName,
                                         std::function<void(std::optional<std::filesystem::path>)> answer)>;
   // Writes the bytes; an error description, or none on success.

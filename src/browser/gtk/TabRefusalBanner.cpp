@@ -1,53 +1,17 @@
 #include "browser/gtk/TabRefusalBanner.h"
 
-#include "design/AppTypography.h"
-#include "design/StyleSheet.h"
-
 namespace tamberlyne::browser::gtk {
 
-namespace {
-
-// gtkmm 4.8 cannot set a widget's accessible role, which is fixed at construction.
-Gtk::Box* makeAlertBox() {
-  auto* box = static_cast<GtkWidget*>(g_object_new(GTK_TYPE_BOX, "orientation", GTK_ORIENTATION_HORIZONTAL, "spacing",
-                                                   10, "accessible-role", GTK_ACCESSIBLE_ROLE_ALERT, nullptr));
-  return Gtk::manage(Glib::wrap(GTK_BOX(box)));
-}
-
-}  // namespace
-
-TabRefusalBanner::TabRefusalBanner(const std::shared_ptr<BrowserWindowState>& state) : box_(makeAlertBox()) {
+TabRefusalBanner::TabRefusalBanner(const std::shared_ptr<BrowserWindowState>& state) {
   add_css_class("tb-refusal-banner");
   set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
   set_valign(Gtk::Align::START);
   set_halign(Gtk::Align::CENTER);
-  box_->add_css_class("tb-card");
-  box_->set_margin_top(12);
-  box_->set_margin_start(14);
-  box_->set_margin_end(14);
-  icon_.set_from_icon_name("dialog-warning-symbolic");
-  icon_.add_css_class("tb-text-danger");
-  icon_.set_margin_start(16);
-  label_.add_css_class(design::StyleSheet::fontClass(design::TypographyRole::textBody2));
-  label_.add_css_class("tb-text-primary");
-  label_.set_wrap(true);
-  label_.set_selectable(false);
-  label_.set_margin_top(10);
-  label_.set_margin_bottom(10);
-  label_.set_margin_end(16);
-  box_->append(icon_);
-  box_->append(label_);
-  set_child(*box_);
-  reasonConnection_ = state->tabRefusalReason.observe([this](const auto& reason) { follow(reason); });
-  follow(state->tabRefusalReason.get());
-}
-
-void TabRefusalBanner::follow(const std::optional<std::string>& reason) {
-  if (reason) label_.set_text(*reason);
-  set_reveal_child(reason.has_value());
-  set_visible(reason.has_value());
-  set_can_target(reason.has_value());
-  if (!reason) label_.set_text("");
+  card().set_margin_top(12);
+  card().set_margin_start(14);
+  card().set_margin_end(14);
+  reasonConnection_ = state->tabRefusalReason.observe([this](const auto& reason) { say(reason); });
+  say(state->tabRefusalReason.get());
 }
 
 }  // namespace tamberlyne::browser::gtk

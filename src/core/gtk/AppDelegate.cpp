@@ -36,8 +36,10 @@ void AppDelegate::showConfirmationDialog(std::function<void(bool)> done) {
   if (parent) confirmation_->set_transient_for(*parent);
   confirmation_->set_title("Quit Tamberlyne");
   confirmation_->set_secondary_text("Are you sure you want to quit Tamberlyne?");
-  confirmation_->add_button("Quit", Gtk::ResponseType::OK);
+  // GTK lays buttons out in the order they come; GNOME's order puts the confirming one last, at the right, looking
+  // like the default it is (Return). Escape answers Cancel.
   confirmation_->add_button("Cancel", Gtk::ResponseType::CANCEL);
+  confirmation_->add_button("Quit", Gtk::ResponseType::OK)->add_css_class("suggested-action");
   confirmation_->set_default_response(Gtk::ResponseType::OK);
   confirmation_->set_hide_on_close(true);
   confirmation_->signal_response().connect([this, dialog = confirmation_.get(), done = std::move(done)](int response) {

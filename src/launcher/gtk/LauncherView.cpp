@@ -73,6 +73,9 @@ LauncherView::LauncherView(std::unique_ptr<LauncherForm> form)
       [this] { form_->launchBrowser(); });
   launch_->set_margin_top(10);
   append(*launch_);
+  // Under the button, so the button stays where it was pressed; the window grows to show it at once.
+  refusal_.set_transition_type(Gtk::RevealerTransitionType::NONE);
+  append(refusal_);
 
   formConnection_ = form_->signalChanged().connect([this] { refresh(); });
   signal_map().connect([this] { form_->appear(); });
@@ -100,7 +103,7 @@ Gtk::Widget& LauncherView::addressCard() {
   address_.set_hexpand(true);
   address_.signalTextEdited().connect([this](const Glib::ustring& text) {
     form_->viewModel().setLauncherAddress(text);
-    refresh();
+    userChanged();
   });
   content.append(address_);
 
@@ -112,7 +115,7 @@ Gtk::Widget& LauncherView::addressCard() {
   setAccessibleName(tabs_->dropDown(), "No. of Tabs");
   tabs_->signalSelected().connect([this](const LauncherTabPreset& preset) {
     form_->viewModel().setNumberOfTabs(preset);
-    refresh();
+    userChanged();
   });
   content.append(row("No. of Tabs", *tabs_));
   return card(content);
@@ -127,7 +130,7 @@ Gtk::Widget& LauncherView::vpnCard() {
   premiumRow->append(rowLabel("Premium Proxy"));
   premium_.signalToggled().connect([this](bool on) {
     form_->viewModel().togglePremiumProxy(on);
-    refresh();  // a refused switch goes back
+    userChanged();  // a refused switch goes back
   });
   content.append(*premiumRow);
 
@@ -147,7 +150,7 @@ Gtk::Widget& LauncherView::vpnCard() {
 
   vpn_.signalToggled().connect([this](bool on) {
     form_->viewModel().toggleVPN(on);
-    refresh();
+    userChanged();
   });
   content.append(row("VPN Status", vpn_));
 
@@ -166,7 +169,7 @@ Gtk::Widget& LauncherView::vpnCard() {
     setAccessibleName(vpnPicker_->dropDown(), "Select VPN");
     vpnPicker_->signalSelected().connect([this](const proxy::VPNType& vpn) {
       form_->viewModel().selectVPN(vpn);
-      refresh();
+      userChanged();
     });
     section.append(row("Select VPN", *vpnPicker_));
   }
@@ -185,7 +188,7 @@ Gtk::Widget& LauncherView::vpnCard() {
   setAccessibleName(region_->dropDown(), "Select Region");
   region_->signalSelected().connect([this](const proxy::RegionType& region) {
     form_->viewModel().selectRegion(region);
-    refresh();  // a region the VPN does not offer goes back
+    userChanged();  // a region the VPN does not offer goes back
   });
   content.append(row("Select Region", *region_));
   return card(content);
@@ -216,7 +219,13 @@ void LauncherView::refresh() {
   region_->setDisabled(form_->isRegionPickerDisabled());
 
   launch_->setDisabled(!vm.canLaunch());
+  refusal_.say(form_->launchRefusal());
   refreshed_.emit();
+}
+
+void LauncherView::userChanged() {
+  form_->dismissLaunchRefusal();
+  refresh();
 }
 
 }  // namespace tamberlyne::launcher::gtk

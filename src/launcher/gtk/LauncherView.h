@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ScopedConnection.h"
+#include "design/gtk/RefusalNotice.h"
 #include "design/gtk/TamberlyneAppButton.h"
 #include "design/gtk/TamberlyneMenuPicker.h"
 #include "design/gtk/TamberlyneSpinner.h"
@@ -14,9 +15,10 @@
 namespace tamberlyne::launcher::gtk {
 
 // The launcher form: a greeting with the logo, the address card (address, number of tabs), the VPN card (premium
-// switch and its status line, VPN switch, VPN and region pickers, the VPN-unavailable text) and "Launch". It shows
-// its LauncherForm's state and hands every change to the form's view model; the decisions are the form's. Owns the
-// form. Each time it is mapped (shown) the form appears.
+// switch and its status line, VPN switch, VPN and region pickers, the VPN-unavailable text), "Launch", and under it
+// why the last launch opened nothing, until the next change the user makes. It shows its LauncherForm's state and
+// hands every change to the form's view model; the decisions are the form's. Owns the form. Each time it is mapped
+// (shown) the form appears.
 class LauncherView : public Gtk::Box {
  public:
   static constexpr int kWidth = 500;  // padding included
@@ -41,12 +43,15 @@ class LauncherView : public Gtk::Box {
   design::gtk::TamberlyneSpinner& statusSpinner() { return spinner_; }
   Gtk::Label& statusText() { return statusText_; }
   design::gtk::TamberlyneAppButton& launchButton() { return *launch_; }
+  design::gtk::RefusalNotice& launchRefusal() { return refusal_; }
 
  private:
   Gtk::Widget& header();
   Gtk::Widget& addressCard();
   Gtk::Widget& vpnCard();
   void refresh();
+  // A change the user made: an earlier refusal is no longer news.
+  void userChanged();
 
   std::unique_ptr<LauncherForm> form_;
   LauncherSearchField address_;
@@ -61,6 +66,7 @@ class LauncherView : public Gtk::Box {
   design::gtk::TamberlyneSpinner spinner_;
   Gtk::Label statusText_;
   design::gtk::TamberlyneAppButton* launch_ = nullptr;
+  design::gtk::RefusalNotice refusal_;
   sigc::signal<void()> refreshed_;
   core::ScopedConnection formConnection_;
 };

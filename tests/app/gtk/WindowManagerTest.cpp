@@ -453,5 +453,65 @@ TEST_F(WindowManagerTest, TheLauncherShowsTheForcedUpdateOverlayInsteadOfItsForm
   EXPECT_TRUE(window->has_css_class("tb-light") || window->has_css_class("tb-dark"));
 }
 
+// The drawn label that reads `words`, if any.
+Gtk::Label* shownLabel(Gtk::Widget& widget, const std::string& words) {
+  auto* label = dynamic_cast<Gtk::Label*>(&widget);
+  if (label && label->is_drawable() && label->get_text().raw() == words) return label;
+  for (auto* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+    if (auto* found = shownLabel(*child, words)) return found;
+  }
+  return nullptr;
+}
+
+// A premium launch that finds no provider (the premium list emptied after the form was drawn) opens nothing; the
+// launcher says why, in the error line's words, as an alert under "Launch", and grows to show it; the next change
+// in the form takes the words away. Screenshots in both appearances.
+TEST_F(WindowManagerTest, ALaunchThatOpensNothingSaysWhyInTheLauncherUntilTheNextChange) {
+  const std::string words = "No proxy provider for Premium — launch aborted";
+  launcher::LaunchRequest request = localRequest(2);
+  request.proxyType = proxy::ProxyType::proxy(proxy::ProxySource::premium(proxy::VPNType::vpn1, proxy::RegionType::us));
+  for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
+    SCOPED_TRACE(toString(mode));
+    themeManager.commitMode(mode);
+    manager.showLauncherWindow(themeManager, configuration);
+    auto* window = manager.launcherWC()->window();
+    ASSERT_TRUE(testing::pumpUntil([&] { return window->get_mapped() && window->get_width() > 0; }));
+    testing::pumpFrames(*window);
+    int width = 0, before = 0, after = 0;
+    window->get_default_size(width, before);
+    EXPECT_EQ(shownLabel(*window, words), nullptr);
+
+    manager.openBrowserWindow(request, themeManager, sessions, configuration);
+    EXPECT_EQ(manager.browserWC(), nullptr);
+    EXPECT_TRUE(logs.contains("WindowManager: no proxy provider for Premium — launch aborted"));
+    ASSERT_TRUE(testing::pumpUntil([&] { return shownLabel(*window, words) != nullptr; })) << "the words on screen";
+    testing::pumpFrames(*window, 3);
+    window->get_default_size(width, after);
+    EXPECT_GT(after, before) << "the window grew to show them";
+    auto& label = *shownLabel(*window, words);
+    auto* content = window->get_child();
+    const auto shown = testing::boundsIn(label, *window);
+    const auto inside = testing::boundsIn(*content, *window);
+    EXPECT_LE(shown.get_y() + shown.get_height(), inside.get_y() + inside.get_height());
+    auto* root = findDescendant<launcher::gtk::LauncherRootView>(*window);
+    ASSERT_NE(root, nullptr);
+    const auto launch = testing::boundsIn(root->form()->launchButton(), *window);
+    EXPECT_GE(shown.get_y(), launch.get_y() + launch.get_height()) << "under Launch";
+    EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(label.get_parent()->gobj())),
+              GTK_ACCESSIBLE_ROLE_ALERT);
+    const testing::WidgetImage image(*window);
+    const std::string path =
+        std::string(TB_SCREENSHOT_DIR) + "/launcher-launch-refused-" + std::string(toString(mode)) + ".png";
+    EXPECT_TRUE(image.savePng(path)) << path;
+
+    // The next change: the address, as typing edits it.
+    root->form()->addressField().entry().set_text("example.com");
+    testing::pumpMainLoop();
+    EXPECT_EQ(shownLabel(*window, words), nullptr);
+    manager.launcherWC()->close();
+    testing::pumpMainLoop();
+  }
+}
+
 }  // namespace
 }  // namespace tamberlyne::app

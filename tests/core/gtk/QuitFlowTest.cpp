@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "GtkTestSupport.h"
 #include "TestSupport.h"
+#include "WidgetImage.h"
 #include "core/ApplicationTermination.h"
 #include "core/QuitConfirmation.h"
 #include "core/gtk/AppDelegate.h"
@@ -15,7 +18,7 @@ namespace {
 class QuitFlowTest : public ::testing::Test {
  protected:
   QuitFlowTest() {
-    tt::gtkTestApplication();
+    tt::ensureGtkWithSoftwareRenderer();
     core::skipQuitConfirmationOnce() = false;
   }
   ~QuitFlowTest() override {
@@ -155,6 +158,53 @@ TEST_F(QuitFlowTest, ClosingOneOfTwoWindowsDoesNotAsk) {
   EXPECT_EQ(delegate.visibleConfirmation(), nullptr);
   EXPECT_FALSE(first->window()->get_visible());
   EXPECT_EQ(terminations, 0);
+}
+
+// GNOME's order: Cancel at the left, Quit at the right looking like the default action. Return answers Quit,
+// Escape cancels. Screenshots of the question in both appearances.
+TEST_F(QuitFlowTest, TheQuestionHasCancelLeftAndQuitRightAsTheDefault) {
+  auto controller = openWindow();
+  auto settings = Gtk::Settings::get_default();
+  const bool wasDark = settings->property_gtk_application_prefer_dark_theme().get_value();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    settings->property_gtk_application_prefer_dark_theme() = dark;
+    delegate.applicationShouldTerminate();
+    auto* dialog = delegate.visibleConfirmation();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(tt::waitUntilDrawn(*dialog));
+    auto* quit = dialog->get_widget_for_response(Gtk::ResponseType::OK);
+    auto* cancel = dialog->get_widget_for_response(Gtk::ResponseType::CANCEL);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(dynamic_cast<Gtk::Button*>(quit)->get_label(), "Quit");
+    EXPECT_EQ(dynamic_cast<Gtk::Button*>(cancel)->get_label(), "Cancel");
+    const auto quitBounds = tt::boundsIn(*quit, *dialog);
+    const auto cancelBounds = tt::boundsIn(*cancel, *dialog);
+    EXPECT_GE(quitBounds.get_x(), cancelBounds.get_x() + cancelBounds.get_width()) << "Quit stands right of Cancel";
+    EXPECT_EQ(quitBounds.get_y(), cancelBounds.get_y()) << "in one row";
+    EXPECT_TRUE(quit->has_css_class("suggested-action"));
+    EXPECT_FALSE(cancel->has_css_class("suggested-action"));
+    EXPECT_EQ(dialog->get_default_widget(), quit) << "Return activates Quit";
+
+    std::filesystem::create_directories(TB_SCREENSHOT_DIR);
+    const tt::WidgetImage image(*dialog);
+    const std::string path = std::string(TB_SCREENSHOT_DIR) + "/quit-question-" + (dark ? "dark" : "light") + ".png";
+    EXPECT_TRUE(image.savePng(path)) << path << ": " << image.failure();
+
+    g_signal_emit_by_name(dialog->gobj(), "close");  // what Escape does
+    tt::pumpMainLoop();
+    EXPECT_EQ(delegate.visibleConfirmation(), nullptr);
+    EXPECT_EQ(terminations, 0);
+  }
+  delegate.applicationShouldTerminate();
+  ASSERT_NE(delegate.visibleConfirmation(), nullptr);
+  ASSERT_TRUE(tt::waitUntilDrawn(*delegate.visibleConfirmation()));
+  g_signal_emit_by_name(delegate.visibleConfirmation()->gobj(), "activate-default");  // what Return does
+  // An activated button clicks once its press animation is over.
+  EXPECT_TRUE(tt::pumpUntil([&] { return delegate.visibleConfirmation() == nullptr; }));
+  EXPECT_EQ(terminations, 1);
+  settings->property_gtk_application_prefer_dark_theme() = wasDark;
 }
 
 }  // namespace
