@@ -139,6 +139,11 @@ class WebView {
   virtual double zoomLevel() const = 0;
   virtual void setZoomLevel(double level) = 0;
   virtual void snapshot(std::function<void(SnapshotResult)> completion) = 0;
+  // Whether the window around the view shows the dark palette. The view is see-through, so the window's background
+  // shows where a page paints none of its own; under the dark palette that would leave the web's default black text
+  // on near-black, so there the view puts the web's default white canvas under the page it shows (a page's own
+  // background still covers it). A view that shows no page (a new tab, about:blank) stays see-through.
+  virtual void setShownInDarkPalette(bool dark) = 0;
 
   // What the view reports and asks goes to one listener at a time, handed over as a whole: a new set replaces every
   // callback at once, and an empty set silences the view.

@@ -47,6 +47,7 @@ class FakeWebView final : public browser::WebView {
   void snapshot(std::function<void(browser::SnapshotResult)> completion) override {
     snapshotCompletions.push_back(std::move(completion));
   }
+  void setShownInDarkPalette(bool dark) override { inDarkPalette = dark; }
 
   // Event helpers: start a navigation (a new id each time) and follow it through its life.
   browser::NavigationId start(std::optional<std::string> urlAtStart = std::nullopt);
@@ -68,6 +69,7 @@ class FakeWebView final : public browser::WebView {
   std::optional<browser::Url> currentURL;
   std::optional<std::string> currentTitle;
   double zoom = 1.0;
+  std::optional<bool> inDarkPalette;  // none until the view's host says
   browser::NavigationId lastNavigation{0};
   bool* destroyedFlag = nullptr;  // set to true when the view is destroyed
 

@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <string_view>
+
 #include "browser/gtk/TexturePng.h"
 #include "browser/gtk/WebKitNavigationError.h"
 
@@ -88,8 +90,7 @@ WebKitWebViewAdapter::WebKitWebViewAdapter(std::shared_ptr<WebKitWebsiteDataStor
   // The session is construct-only: the view can never load anything outside its store.
   view_ = core::GObjectPtr<WebKitWebView>::adoptFloating(WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", store_->session(), "settings", settings, nullptr)));
-  const GdkRGBA transparent{0, 0, 0, 0};
-  webkit_web_view_set_background_color(view_.get(), &transparent);
+  paintCanvas();
 
   WebKitWebView* view = view_.get();
   g_signal_connect(view, "load-changed", G_CALLBACK(handleLoadChanged), this);
@@ -156,13 +157,28 @@ void WebKitWebViewAdapter::snapshot(std::function<void(SnapshotResult)> completi
                                cancellable_.get(), finishSnapshot, new SnapshotCall{std::move(completion)});
 }
 
+void WebKitWebViewAdapter::setShownInDarkPalette(bool dark) {
+  darkPalette_ = dark;
+  paintCanvas();
+}
+
+void WebKitWebViewAdapter::paintCanvas() {
+  // WebKit paints this colour under every document, and a page's own background over it; a page that takes the dark
+  // colour scheme gets WebKit's dark canvas instead, but only when the colour is opaque before its document is styled.
+  // So the canvas is set for every document while the palette is dark, and the view shows nothing until a page has
+  // committed: the empty tab keeps the window's background.
+  const GdkRGBA colour = darkPalette_ ? GdkRGBA{1, 1, 1, 1} : GdkRGBA{0, 0, 0, 0};
+  webkit_web_view_set_background_color(view_.get(), &colour);
+  gtk_widget_set_opacity(widget(), showsPage_ ? 1 : 0);
+}
+
 void WebKitWebViewAdapter::startNavigation() {
   ++navigation_.value;
   committed_ = false;
   failed_ = false;
 }
 
-void WebKitWebViewAdapter::handleLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebKitWebViewAdapter* self) {
+void WebKitWebViewAdapter::handleLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitWebViewAdapter* self) {
   const NavigationId id = self->navigation_;
   switch (event) {
     case WEBKIT_LOAD_STARTED:
@@ -172,10 +188,15 @@ void WebKitWebViewAdapter::handleLoadChanged(WebKitWebView*, WebKitLoadEvent eve
     case WEBKIT_LOAD_REDIRECTED:
       if (self->callbacks().onLoadRedirected) self->callbacks().onLoadRedirected(id);
       break;
-    case WEBKIT_LOAD_COMMITTED:
+    case WEBKIT_LOAD_COMMITTED: {
       self->committed_ = true;
+      // Until a page commits, the view still shows the document before.
+      const char* uri = webkit_web_view_get_uri(view);
+      self->showsPage_ = uri && *uri && std::string_view(uri) != "about:blank";
+      self->paintCanvas();
       if (self->callbacks().onLoadCommitted) self->callbacks().onLoadCommitted(id);
       break;
+    }
     case WEBKIT_LOAD_FINISHED:
       // WebKit finishes every failed load too; the tab has already heard of the failure.
       if (!self->failed_ && self->callbacks().onLoadFinished) self->callbacks().onLoadFinished(id);

@@ -43,6 +43,7 @@ class WebKitWebViewAdapter final : public WebView {
   double zoomLevel() const override;
   void setZoomLevel(double level) override;
   void snapshot(std::function<void(SnapshotResult)> completion) override;
+  void setShownInDarkPalette(bool dark) override;
 
   WebKitWebView* webKitView() const { return view_.get(); }
   GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
@@ -69,6 +70,7 @@ class WebKitWebViewAdapter final : public WebView {
   gboolean decideNewWindow(WebKitNavigationPolicyDecision* decision);
   gboolean decideResponse(WebKitResponsePolicyDecision* decision);
   void reportFavicon();
+  void paintCanvas();
 
   std::shared_ptr<WebKitWebsiteDataStore> store_;
   core::GObjectPtr<WebKitWebView> view_;
@@ -80,6 +82,10 @@ class WebKitWebViewAdapter final : public WebView {
   bool failed_ = false;
 
   bool mediaSuspended_ = false;
+  // What the view paints: the white canvas under its documents in the dark palette, and nothing at all until a page
+  // has committed.
+  bool darkPalette_ = false;
+  bool showsPage_ = false;  // the last committed document is a page, not the empty about:blank
   std::function<void(const WebView&)> onDestroyed_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "browser/TabNavigationDelegate.h"
 #include "core/MainLoop.h"
+#include "design/StyleSheet.h"
 
 namespace tamberlyne::browser::gtk {
 
@@ -17,18 +18,47 @@ WebViewContainer::WebViewContainer(const WebViewWidgets& widgets, const std::sha
   gtk_accessible_update_property(GTK_ACCESSIBLE(stack_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Page", -1);
   tabsConnection_ = state->tabs.observe([this](const BrowserWindowState::Tabs&) { syncTabs(); });
   selectionConnection_ = state->selectedTabID.observe([this](const std::optional<core::Uuid>&) { showSelected(); });
+  rootHandler_ = g_signal_connect_swapped(stack_.get(), "notify::root",
+                                          G_CALLBACK(+[](WebViewContainer* self) { self->followWindow(); }), this);
+  followWindow();
   syncTabs();
 }
 
 WebViewContainer::~WebViewContainer() {
   tabsConnection_.disconnect();
   selectionConnection_.disconnect();
+  g_signal_handler_disconnect(stack_.get(), rootHandler_);
+  if (paletteWindow_ && GTK_WIDGET(gtk_widget_get_root(stack_.get())) == paletteWindow_)
+    g_signal_handler_disconnect(paletteWindow_, paletteHandler_);
   while (!hosted_.empty()) unhost(hosted_.begin()->first);
 }
 
 GtkWidget* WebViewContainer::hostedWidget(const core::Uuid& tabID) const {
   const auto found = hosted_.find(tabID);
   return found == hosted_.end() ? nullptr : found->second.widget.get();
+}
+
+void WebViewContainer::followWindow() {
+  // The palette is the window's: its root class changes with every commit and preview of the appearance.
+  if (paletteWindow_) g_signal_handler_disconnect(paletteWindow_, paletteHandler_);
+  GtkRoot* root = gtk_widget_get_root(stack_.get());
+  paletteWindow_ = root ? GTK_WIDGET(root) : nullptr;
+  paletteHandler_ = 0;
+  if (paletteWindow_) {
+    auto changed = +[](WebViewContainer* self) { self->followPalette(); };
+    paletteHandler_ = g_signal_connect_swapped(paletteWindow_, "notify::css-classes", G_CALLBACK(changed), this);
+  }
+  followPalette();
+}
+
+void WebViewContainer::followPalette() {
+  const std::string darkClass(design::StyleSheet::kDarkClass);
+  const bool dark = paletteWindow_ && gtk_widget_has_css_class(paletteWindow_, darkClass.c_str());
+  if (dark == darkPalette_) return;
+  darkPalette_ = dark;
+  auto state = state_.lock();
+  if (!state) return;
+  for (const auto& tab : state->tabs.get()) tab->webView().setShownInDarkPalette(dark);
 }
 
 void WebViewContainer::syncTabs() {
@@ -47,6 +77,7 @@ void WebViewContainer::syncTabs() {
 }
 
 void WebViewContainer::host(const std::shared_ptr<TabModel>& tab) {
+  tab->webView().setShownInDarkPalette(darkPalette_);
   // A view without a widget still gets its deferred loads.
   GtkWidget* widget = widgets_.widgetFor(tab->webView());
   if (widget) {

@@ -19,6 +19,8 @@ namespace tamberlyne::browser::gtk {
 // callback at `onOpenInNewTab` and runs the load the tab still owes (`TabModel::takeLoadOnShow`) on the next
 // main-loop turn.
 //
+// The web views learn which palette the window shows (its root class) and follow it as it changes.
+//
 // Ownership: the window's root view owns the container; the container holds the window state weakly and one extra
 // reference to each hosted web-view widget, so a closed tab's widget leaves the stack even after its tab is gone.
 // The widgets come from the engine that made the views, which outlives every window.
@@ -48,6 +50,8 @@ class WebViewContainer {
   void unhost(const core::Uuid& tabID);
   void showSelected();
   void makeStep(TabModel& tab);
+  void followWindow();
+  void followPalette();
 
   const WebViewWidgets& widgets_;
   std::weak_ptr<BrowserWindowState> state_;
@@ -57,6 +61,11 @@ class WebViewContainer {
   std::optional<core::Uuid> shownWebViewID_;
   core::ScopedConnection tabsConnection_;
   core::ScopedConnection selectionConnection_;
+  gulong rootHandler_ = 0;
+  // The window the stack is in, while it is: it leaves the stack before it goes.
+  GtkWidget* paletteWindow_ = nullptr;
+  gulong paletteHandler_ = 0;
+  bool darkPalette_ = false;
 };
 
 }  // namespace tamberlyne::browser::gtk

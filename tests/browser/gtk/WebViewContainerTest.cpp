@@ -14,6 +14,7 @@
 #include "browser/TabNavigationDelegate.h"
 #include "browser/gtk/TabRefusalBanner.h"
 #include "browser/gtk/WebViewContainer.h"
+#include "design/StyleSheet.h"
 #include "proxy/ListAuthProxyProvider.h"
 
 namespace tamberlyne::browser::gtk {
@@ -166,6 +167,41 @@ TEST_F(WebViewContainerTest, ARefusedBurnKeepsTheShownViewAndTheWindowSaysWhy) {
   shell.unset_child();
   shell.hide();
   testing::pumpMainLoop();
+}
+
+// The palette is the window's root class; every view hears it, the ones that come later (a new tab, a burn's new
+// view) as they are hosted.
+TEST_F(WebViewContainerTest, EveryViewIsToldThePaletteOfTheWindowItIsIn) {
+  auto& window = open(true);
+  TabModel* first = window.addTab(Url::parse("https://a.example/"));
+  host();
+  EXPECT_EQ(viewOf(*first).inDarkPalette, false) << "outside a window";
+  const std::string light(design::StyleSheet::kLightClass), dark(design::StyleSheet::kDarkClass);
+  auto paint = [&](GtkWidget* shell, const std::string& on, const std::string& off) {
+    gtk_widget_remove_css_class(shell, off.c_str());
+    gtk_widget_add_css_class(shell, on.c_str());
+  };
+  GtkWidget* shell = gtk_window_new();
+  paint(shell, dark, light);
+  gtk_window_set_child(GTK_WINDOW(shell), container->widget());
+  EXPECT_EQ(viewOf(*first).inDarkPalette, true) << "put into a dark window";
+
+  paint(shell, light, dark);
+  EXPECT_EQ(viewOf(*first).inDarkPalette, false);
+  paint(shell, dark, light);
+  EXPECT_EQ(viewOf(*first).inDarkPalette, true);
+  TabModel* second = window.addTab(Url::parse("https://b.example/"));
+  EXPECT_EQ(viewOf(*second).inDarkPalette, true) << "a new tab";
+  window.burnProxyAndReload(first->id());
+  EXPECT_EQ(viewOf(*first).inDarkPalette, true) << "a burn's new view";
+
+  paint(shell, light, dark);
+  EXPECT_EQ(viewOf(*first).inDarkPalette, false);
+  EXPECT_EQ(viewOf(*second).inDarkPalette, false);
+  paint(shell, dark, light);
+  gtk_window_set_child(GTK_WINDOW(shell), nullptr);
+  EXPECT_EQ(viewOf(*second).inDarkPalette, false) << "out of the window again";
+  gtk_window_destroy(GTK_WINDOW(shell));
 }
 
 TEST_F(WebViewContainerTest, TheShownTabsNewWindowRequestsGoToTheContainersCallback) {

@@ -9,11 +9,9 @@ Run inside its own session bus (dbus-run-session) on an X display (Xvfb); each c
 import json
 import os
 import stat
-import struct
 import sys
 import threading
 import time
-import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -23,7 +21,7 @@ import pyatspi  # noqa: E402
 
 from atspi_driver import (centre_on_screen, click, find, find_all, press, set_text, states,  # noqa: E402
                           text_of, wait_find, wait_for, walk)
-from display_capture import png_size, save_display  # noqa: E402
+from display_capture import png_size, read_png, save_display  # noqa: E402
 import main_road_e2e  # noqa: E402
 from main_road_e2e import ProgramCase  # noqa: E402
 from program_session import program_output, run_cases  # noqa: E402
@@ -310,19 +308,8 @@ class LauncherMenuCase(CommandsCase):
         """The colour of the window in front at the display's left edge, beside its form: its background."""
         path = os.path.join(self.stack.folder, "front.png")
         save_display(path, 500, 600)
-        with open(path, "rb") as png:
-            data = png.read()
-        width, height = png_size(path)
-        chunks, offset = b"", 8
-        while offset < len(data):
-            length = struct.unpack(">I", data[offset:offset + 4])[0]
-            if data[offset + 4:offset + 8] == b"IDAT":
-                chunks += data[offset + 8:offset + 8 + length]
-            offset += 12 + length
-        raw = zlib.decompress(chunks)
-        row = 300
-        start = row * (width * 3 + 1) + 1 + 8 * 3  # x = 8, inside the window's edge
-        return tuple(raw[start:start + 3])
+        _, _, rows = read_png(path)
+        return tuple(rows[300][8 * 3:8 * 3 + 3])  # x = 8, inside the window's edge
 
     def test_primary_menu_settings_about_updates_and_quit(self):
         self.assertEqual(self.launcher.name, "Tamberlyne")
@@ -457,6 +444,82 @@ class RefusalLightTest(RefusalCase):
 
 
 class RefusalDarkTest(RefusalCase):
+    appearance = "dark"
+
+
+def luminance(rgb):
+    """The relative luminance of an sRGB colour (0 to 255 a channel), as contrast ratios are reckoned."""
+    def linear(channel):
+        c = channel / 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+# The span of each palette's window gradient, a channel at a time (its three stops, give or take rounding).
+WINDOW_GRADIENT = {"light": ((192, 237), (222, 247), (253, 255)), "dark": ((12, 24), (14, 28), (18, 34))}
+
+
+class PageReadabilityCase(CommandsCase):
+    """The origin's page sets no colours of its own: its words stand readable in the window, at least 4.5:1 against
+    what is behind them (in the dark palette the web's white canvas, in the light one the window's background);
+    a new tab shows the window's background in either."""
+
+    def page_area(self, browser):
+        """The pixels the selected tab's web view shows on screen, as rows of RGB bytes, with its extents."""
+        path = os.path.join(self.stack.folder, "page.png")
+        save_display(path)
+        _, _, rows = read_png(path)
+        return rows, wait_find(browser, "panel", "Page").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+    def pixel(self, rows, x, y):
+        return tuple(rows[y][x * 3:x * 3 + 3])
+
+    def words(self, browser):
+        """The colours of the band that holds the page's heading (40 px in, 40 px high): the words and what is
+        behind them."""
+        rows, page = self.page_area(browser)
+        return [self.pixel(rows, x, y) for y in range(page.y + 36, page.y + 96)
+                for x in range(page.x + 36, page.x + min(page.width, 700))]
+
+    def background(self, browser):
+        """What the page area shows far from any words (its bottom-right corner, a little in)."""
+        rows, page = self.page_area(browser)
+        return self.pixel(rows, page.x + page.width - 30, page.y + page.height - 30)
+
+    def on_window_gradient(self, colour):
+        return all(low <= c <= high for c, (low, high) in zip(colour, WINDOW_GRADIENT[self.appearance]))
+
+    def test_a_page_without_colours_is_readable_and_a_new_tab_keeps_the_window(self):
+        browser = self.launch(0, vpn=False)  # 1 tab, direct
+        wait_for("the page", lambda: browser.name == "127.0.0.1")
+        # Drawn: the band holds more than one colour (the words in some colour, over what is behind them).
+        wait_for("the page drawn", lambda: len(set(self.words(browser))) > 20)
+        self.shot("page-without-colours")
+        band = self.words(browser)
+        behind = sorted(band, key=luminance)[len(band) // 2]  # the words cover far less than half the band
+        words = max(band, key=lambda colour: abs(luminance(colour) - luminance(behind)))
+        lighter, darker = sorted((luminance(behind), luminance(words)), reverse=True)
+        contrast = (lighter + 0.05) / (darker + 0.05)
+        self.assertGreaterEqual(contrast, 4.5, "words %s on %s" % (words, behind))
+        canvas = self.background(browser)
+        if self.appearance == "dark":
+            self.assertTrue(all(c >= 250 for c in canvas), "the white canvas, not %s" % (canvas,))
+        else:
+            self.assertTrue(self.on_window_gradient(canvas), "the window's background, not %s" % (canvas,))
+
+        # A new tab (Ctrl+T) shows no page: the window's background.
+        self.key(ord("t"), over=browser)
+        wait_for("two tabs", lambda: self.tab_count(browser) == 2)
+        wait_for("the empty tab shown", lambda: self.on_window_gradient(self.background(browser)))
+        self.shot("new-tab")
+
+
+class PageReadabilityLightTest(PageReadabilityCase):
+    appearance = "light"
+
+
+class PageReadabilityDarkTest(PageReadabilityCase):
     appearance = "dark"
 
 

@@ -63,6 +63,22 @@ def save_display(path, width=1920, height=1080):
         out.write(_png(shot_width, shot_height, rows))
 
 
+def read_png(path):
+    """The width, height and rows (RGB bytes) of a PNG that `save_display` wrote: 8-bit RGB, every row unfiltered."""
+    with open(path, "rb") as png:
+        data = png.read()
+    width, height = struct.unpack(">II", data[16:24])
+    chunks, offset = b"", 8
+    while offset < len(data):
+        length = struct.unpack(">I", data[offset:offset + 4])[0]
+        if data[offset + 4:offset + 8] == b"IDAT":
+            chunks += data[offset + 8:offset + 8 + length]
+        offset += 12 + length
+    raw = zlib.decompress(chunks)
+    stride = width * 3 + 1
+    return width, height, [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+
+
 def png_size(path):
     """The width and height a PNG file's header gives."""
     with open(path, "rb") as png:
