@@ -124,10 +124,8 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   Task<std::vector<RelayAddress>> upstreamAddresses(Clock::time_point deadline) override {
     asio::steady_timer wait(io, deadline);
     if (stopping) co_return std::vector<RelayAddress>();
-    lookupWaits.insert(&wait);
-    auto found = co_await resolver.addresses(upstream_.host, upstream_.port, wait);
-    lookupWaits.erase(&wait);
-    co_return found;
+    const Listed<asio::steady_timer> listed(lookupWaits, wait);
+    co_return co_await resolver.addresses(upstream_.host, upstream_.port, wait);
   }
 
   void forgetUpstreamAddresses() override { resolver.forget(upstream_.host, upstream_.port); }
@@ -256,11 +254,10 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
 
   static Task<void> check(std::shared_ptr<RelayEndpointState> self, std::function<void(bool)> done) {
     Socket probe(co_await asio::this_coro::executor);
-    self->checks.insert(&probe);
+    const Listed<Socket> listed(self->checks, probe);
     const auto addresses = co_await self->upstreamAddresses(Clock::now() + self->options_.probeTimeout);
     bool answers = false;
     if (!self->stopping) answers = co_await probeUpstream(probe, addresses, self->upstream_, self->options_.probeTimeout);
-    self->checks.erase(&probe);
     done(answers);
   }
 

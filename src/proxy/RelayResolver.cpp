@@ -74,9 +74,8 @@ Task<std::vector<RelayAddress>> RelayResolver::addresses(const std::string& host
     start(lookup, host, port);
     if (!lookup->running) co_return lookup->found;  // answered at once
   }
-  lookup->waiting.insert(&wait);
+  const Listed<asio::steady_timer> listed(lookup->waiting, wait);
   co_await wait.async_wait(noThrow);  // the lookup's end cancels it
-  lookup->waiting.erase(&wait);
   if (lookup->running) co_return std::vector<RelayAddress>();
   co_return lookup->found;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,22 @@ Fd reserveDescriptor();
 
 // Whether an error means the process is out of descriptors or memory for sockets: a reason to wait, not to fail.
 bool isResourceShortage(const std::error_code& error);
+
+// `item` in `list` while this lives, and out of it on every way out of the scope that listed it, an exception's
+// included: what walks the list later (an endpoint's close) never reaches an object that has gone with its
+// coroutine.
+template <typename T>
+class Listed {
+ public:
+  Listed(std::unordered_set<T*>& list, T& item) : list_(list), item_(&item) { list_.insert(item_); }
+  ~Listed() { list_.erase(item_); }
+  Listed(const Listed&) = delete;
+  Listed& operator=(const Listed&) = delete;
+
+ private:
+  std::unordered_set<T*>& list_;
+  T* item_;
+};
 
 // The operation `start(token)` begins on `io` (answering a tuple whose first member is an error code), with a
 // deadline: its answer, or none when the deadline came first (that operation alone is cancelled then, so a tunnel's

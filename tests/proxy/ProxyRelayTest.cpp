@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,17 @@ using testing::ScriptedProxy;
 constexpr const char* kEstablished = "HTTP/1.1 200 Connection established\r\nProxy-Agent: scripted\r\n\r\n";
 
 AuthProxy poolProxy(std::uint16_t port) { return {core::Uuid::random(), "127.0.0.1", port, "user", "secret"}; }
+
+// What a lookup gives for a pool proxy on this machine.
+RelayAddress loopbackAddress(std::uint16_t port) {
+  RelayAddress address;
+  auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
+  ipv4->sin_family = AF_INET;
+  ipv4->sin_port = htons(port);
+  ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.length = sizeof(sockaddr_in);
+  return address;
+}
 
 // A socket listening on a free port of 127.0.0.1, for a test that plays the pool proxy itself.
 class Listener {
@@ -603,9 +615,10 @@ std::thread::id ioThreadOf(RelayEndpoint& endpoint) {
   return thread.get_future().get();
 }
 
-// A connection that fails halfway (memory runs out for a buffer of it, or for starting it) ends, and leaves nothing
-// behind that is still in use: no watch on its client, no other direction of its tunnel, no place among its
-// endpoint's connections. The next connection is served as usual.
+// A connection that fails halfway (memory runs out for a buffer of it, for its copy of the pool proxy's addresses, or
+// for starting it) ends, and leaves nothing behind that is still in use: no watch on its client, no other direction
+// of its tunnel, no place among its endpoint's connections, no wait for a lookup that its endpoint's close would reach
+// (the sanitizers see that one). The next connection is served as usual.
 TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
   constexpr std::size_t kLarge = 16 * 1024;  // every allocation of this size or more fails; no head of these is as large
   const std::string bytes(256 * 1024, 'x');
@@ -618,6 +631,7 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
     std::string siteAnswer;
     std::string request;
     std::string throughTunnel;  // what the client sends once its tunnel is open
+    std::optional<int> poolAddresses;  // with a number, the pool proxy's host resolves to that many addresses
   };
   const Case cases[] = {
       {"reading the answer while the client is watched", Failure::largeAllocation,
@@ -629,6 +643,8 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
       {"carrying the site's bytes through a tunnel", Failure::largeAllocation, ScriptedProxy::Behaviour::answerAndEcho,
        kEstablished, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes,
        "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nHost: site.invalid\r\n\r\n"},
+      {"copying the pool proxy's addresses", Failure::largeAllocation, ScriptedProxy::Behaviour::answerAndClose,
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", "", 200},
       {"starting", Failure::cannotStart, ScriptedProxy::Behaviour::answerAndClose,
        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
   };
@@ -641,6 +657,11 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
     options.startingConnection = [&startsToFail] {
       if (startsToFail.fetch_sub(1) > 0) throw std::bad_alloc();
     };
+    if (c.poolAddresses) {
+      options.resolve = [count = *c.poolAddresses](const std::string&, std::uint16_t port) {
+        return std::vector<RelayAddress>(static_cast<std::size_t>(count), loopbackAddress(port));
+      };
+    }
     ProxyRelay relay(options);
     auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
     ASSERT_TRUE(endpoint);
@@ -1044,17 +1065,6 @@ TEST(ProxyRelayTest, AConnectionFromAnotherUserIsRefused) {
   own.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
   EXPECT_EQ(own.readHead(), kTunnelEstablished);
   EXPECT_EQ(pool.connectionCount(), 1);
-}
-
-// What a lookup gives for a pool proxy on this machine.
-RelayAddress loopbackAddress(std::uint16_t port) {
-  RelayAddress address;
-  auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
-  ipv4->sin_family = AF_INET;
-  ipv4->sin_port = htons(port);
-  ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.length = sizeof(sockaddr_in);
-  return address;
 }
 
 // A pool proxy's host is resolved once for many connections (whichever identity's endpoint they came to), again
