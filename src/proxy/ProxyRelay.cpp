@@ -184,9 +184,8 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       // Each connection is accepted with the descriptor its pool proxy's socket will need, or not at all: without
       // descriptors the listener waits for some to come free instead of trying again at once.
       Fd reserve = reserveDescriptor();
-      const int accepted =
-          reserve ? ::accept4(listener->native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK) : -1;
-      if (accepted < 0) {
+      Fd accepted(reserve ? ::accept4(listener->native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK) : -1);
+      if (!accepted) {
         const std::error_code error(reserve ? errno : EMFILE, asio::error::get_system_category());
         if (error == asio::error::would_block || error == asio::error::try_again) continue;
         if (isResourceShortage(error)) {
@@ -197,20 +196,20 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
         continue;
       }
       shortageLogged = false;
-      serve(accepted, std::move(reserve));
+      serve(std::move(accepted), std::move(reserve));
     }
     acceptor = nullptr;
   }
 
-  void serve(int accepted, Fd reserve) {
+  // `accepted` is closed on every way out but the connection's start, which hands it to the connection's socket: a
+  // connection that cannot start ends, and its client sees it end.
+  void serve(Fd accepted, Fd reserve) {
     try {
       auto sockets = std::make_shared<RelayConnectionSockets>(Socket(io));
       std::error_code error;
-      sockets->client.assign(asio::ip::tcp::v4(), accepted, error);
-      if (error) {
-        ::close(accepted);
-        return;
-      }
+      sockets->client.assign(asio::ip::tcp::v4(), accepted.get(), error);
+      if (error) return;
+      accepted.release();
       sockets->client.set_option(asio::ip::tcp::no_delay(true), error);
       if (options_.startingConnection) options_.startingConnection();
       asio::co_spawn(io, serveOne(shared_from_this(), sockets, std::move(reserve)),

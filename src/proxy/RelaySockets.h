@@ -37,6 +37,9 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
   ~Fd() { reset(); }
   explicit operator bool() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  // Hands the descriptor to an owner of its own (a socket that has taken it).
+  int release() { return std::exchange(fd_, -1); }
   void reset();
 
  private:

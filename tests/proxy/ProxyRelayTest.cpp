@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -38,17 +39,26 @@
 #include "proxy/RelayRequest.h"
 
 // Memory that runs out on one thread: while a FailingAllocations is in scope, every allocation of at least its size
-// on its thread fails. Every other allocation of the test program is malloc's.
+// on its thread fails (or only some of them: a number of them first succeed, and a number fail). Every other
+// allocation of the test program is malloc's.
 namespace {
 
 std::atomic<std::thread::id> failingThread{};
 std::atomic<std::size_t> failingFrom{SIZE_MAX};
+std::atomic<int> allocationsToPass{0};
+std::atomic<int> allocationsToFail{INT_MAX};
 std::atomic<int> failedAllocations{0};
 
 void* allocate(std::size_t size) {
   if (size >= failingFrom.load() && std::this_thread::get_id() == failingThread.load()) {
-    ++failedAllocations;
-    throw std::bad_alloc();
+    // Only the failing thread counts these down.
+    if (allocationsToPass.load() > 0) {
+      --allocationsToPass;
+    } else if (allocationsToFail.load() > 0) {
+      --allocationsToFail;
+      ++failedAllocations;
+      throw std::bad_alloc();
+    }
   }
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
@@ -80,13 +90,18 @@ namespace {
 
 class FailingAllocations {
  public:
-  FailingAllocations(std::thread::id thread, std::size_t from) : before_(failedAllocations.load()) {
+  FailingAllocations(std::thread::id thread, std::size_t from, int passing = 0, int failing = INT_MAX)
+      : before_(failedAllocations.load()) {
+    allocationsToPass = passing;
+    allocationsToFail = failing;
     failingThread = thread;
     failingFrom = from;
   }
   ~FailingAllocations() {
     failingFrom = SIZE_MAX;
     failingThread = std::thread::id();
+    allocationsToPass = 0;
+    allocationsToFail = INT_MAX;
   }
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;
@@ -615,14 +630,19 @@ std::thread::id ioThreadOf(RelayEndpoint& endpoint) {
   return thread.get_future().get();
 }
 
-// A connection that fails halfway (memory runs out for a buffer of it, for its copy of the pool proxy's addresses, or
-// for starting it) ends, and leaves nothing behind that is still in use: no watch on its client, no other direction
-// of its tunnel, no place among its endpoint's connections, no wait for a lookup that its endpoint's close would reach
-// (the sanitizers see that one). The next connection is served as usual.
+// A connection that fails halfway (memory runs out for a buffer of it, for its copy of the pool proxy's addresses, for
+// taking it on, or for starting it) ends, and leaves nothing behind that is still in use: no watch on its client, no
+// other direction of its tunnel, no place among its endpoint's connections, no wait for a lookup that its endpoint's
+// close would reach (the sanitizers see that one), and no accepted descriptor without an owner: its client sees it
+// end. The next connection is served as usual.
 TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
   constexpr std::size_t kLarge = 16 * 1024;  // every allocation of this size or more fails; no head of these is as large
   const std::string bytes(256 * 1024, 'x');
-  enum class Failure { largeAllocation, cannotStart };
+  enum class Failure {
+    largeAllocation,  // every allocation of kLarge bytes or more on the relay's thread
+    accepting,        // one allocation on the relay's thread, the first after `allocationsBefore`
+    cannotStart,
+  };
   struct Case {
     std::string name;
     Failure failure;
@@ -632,21 +652,29 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
     std::string request;
     std::string throughTunnel;  // what the client sends once its tunnel is open
     std::optional<int> poolAddresses;  // with a number, the pool proxy's host resolves to that many addresses
+    int allocationsBefore = 0;
   };
+  const std::string plainRequest = "GET http://site.invalid/ HTTP/1.1\r\n\r\n";
+  const std::string plainAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
   const Case cases[] = {
       {"reading the answer while the client is watched", Failure::largeAllocation,
        ScriptedProxy::Behaviour::answerAndClose,
-       "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(40 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n", "",
-       "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
+       "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(40 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n", "", plainRequest,
+       ""},
       {"carrying the client's bytes through a tunnel", Failure::largeAllocation,
        ScriptedProxy::Behaviour::answerAndEcho, kEstablished, "", "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", bytes},
       {"carrying the site's bytes through a tunnel", Failure::largeAllocation, ScriptedProxy::Behaviour::answerAndEcho,
        kEstablished, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes,
        "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nHost: site.invalid\r\n\r\n"},
       {"copying the pool proxy's addresses", Failure::largeAllocation, ScriptedProxy::Behaviour::answerAndClose,
-       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", "", 200},
-      {"starting", Failure::cannotStart, ScriptedProxy::Behaviour::answerAndClose,
-       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
+       plainAnswer, "", plainRequest, "", 200},
+      {"allocating the accepted connection", Failure::accepting, ScriptedProxy::Behaviour::answerAndClose, plainAnswer,
+       "", plainRequest, "", std::nullopt, 0},
+      // (No address: the check below opens no socket, whose freed record Asio would reuse for the connection's socket
+      // instead of allocating one.)
+      {"registering the accepted connection's socket", Failure::accepting, ScriptedProxy::Behaviour::answerAndClose,
+       plainAnswer, "", plainRequest, "", 0, 1},
+      {"starting", Failure::cannotStart, ScriptedProxy::Behaviour::answerAndClose, plainAnswer, "", plainRequest, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -665,9 +693,17 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
     ProxyRelay relay(options);
     auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
     ASSERT_TRUE(endpoint);
+    // (The relay's thread has nothing to do once the check has answered: it waits for the next connection.)
     const auto ioThread = ioThreadOf(*endpoint);
     {
-      const FailingAllocations failing(ioThread, c.failure == Failure::largeAllocation ? kLarge : SIZE_MAX);
+      const FailingAllocations failing = [&] {
+        switch (c.failure) {
+          case Failure::largeAllocation: return FailingAllocations(ioThread, kLarge);
+          case Failure::accepting: return FailingAllocations(ioThread, 0, c.allocationsBefore, 1);
+          case Failure::cannotStart: break;
+        }
+        return FailingAllocations(ioThread, SIZE_MAX);
+      }();
       Client client(endpoint->port());
       client.send(c.request);
       if (!c.throughTunnel.empty()) {
@@ -677,7 +713,8 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
       client.readAll();
       EXPECT_TRUE(client.closedByPeer());  // the connection ended, both ways
       // It did fail where it should.
-      if (c.failure == Failure::largeAllocation) EXPECT_GT(failing.failed(), 0);
+      if (c.failure == Failure::accepting) EXPECT_EQ(failing.failed(), 1);
+      else if (c.failure == Failure::largeAllocation) EXPECT_GT(failing.failed(), 0);
       else EXPECT_LT(startsToFail, 1);
     }
     Client next(endpoint->port());
