@@ -316,7 +316,14 @@ bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::millise
     std::error_code ignored;
     if (!signalled) probe.close(ignored);
   });
-  const auto addresses = resolveUpstream(upstream.host, upstream.port);
+  std::vector<RelayAddress> addresses;
+  try {
+    addresses = resolveUpstream(upstream.host, upstream.port);
+  } catch (const std::exception&) {
+    // The lookup could not be made: no proxy to ask.
+    logFailure(std::current_exception());
+    return false;
+  }
   bool answers = false;
   asio::co_spawn(io, probeUpstream(probe, addresses, upstream, timeout),
                  [&](std::exception_ptr failure, bool answered) {

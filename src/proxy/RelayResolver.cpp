@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 
@@ -14,7 +15,7 @@ namespace tamberlyne::proxy::relay {
 // One host's lookups, on the I/O thread only.
 struct RelayResolver::Lookup {
   bool running = false;
-  bool failed = false;  // the last lookup found nothing
+  bool failed = false;  // the last lookup answered that the name has no address
   Clock::time_point endedAt;
   std::vector<RelayAddress> found;
   std::unordered_set<asio::steady_timer*> waiting;
@@ -87,25 +88,32 @@ void RelayResolver::forget(const std::string& host, std::uint16_t port) {
 
 void RelayResolver::start(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port) {
   lookup->running = true;
-  const auto finish = [](Lookup& ended, std::vector<RelayAddress> found) {
+  // What the lookup found; none when it could not be made, which says nothing of the name.
+  const auto finish = [](Lookup& ended, std::optional<std::vector<RelayAddress>> found) {
     ended.running = false;
-    ended.failed = found.empty();
-    ended.found = std::move(found);
+    ended.failed = found && found->empty();
+    ended.found = found ? std::move(*found) : std::vector<RelayAddress>();
     ended.endedAt = Clock::now();
     for (auto* waiting : ended.waiting) waiting->cancel();
   };
   // An address written out asks nobody: getaddrinfo answers it at once, so it needs no thread.
   if (!customResolve_ && isNumericHost(host)) {
-    finish(*lookup, resolveUpstream(host, port));
+    std::optional<std::vector<RelayAddress>> found;
+    try {
+      found = resolveUpstream(host, port);
+    } catch (const std::exception&) {
+      // Could not be made (no memory): this connection finds nothing, and the next one tries again.
+    }
+    finish(*lookup, std::move(found));
     return;
   }
   try {
     std::thread([delivery = delivery_, lookup, host, port, finish] {
-      std::vector<RelayAddress> found;
+      std::optional<std::vector<RelayAddress>> found;
       try {
         found = delivery->resolve(host, port);
       } catch (const std::exception&) {
-        // Found nothing (no memory for the answer, say).
+        // Could not be made (no descriptor or memory, no name server to ask): the next connection tries again.
       }
       std::lock_guard lock(delivery->mutex);
       try {

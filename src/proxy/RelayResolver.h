@@ -3,7 +3,8 @@
 // the relay, so that a slow or failing lookup delays only the connections that need its host, and the relay can end
 // without waiting for one: a lookup cannot be cancelled, so it finishes on its own and its answer goes nowhere. A
 // host has one lookup at a time, which everyone who asks meanwhile waits for; what it found is kept for the
-// addresses' lifetime, and that it found nothing for a short while. Only the relay's own files use it.
+// addresses' lifetime, and an answer that the name has no address for a short while; a lookup that could not be made
+// (a shortage) is not remembered. Only the relay's own files use it.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -26,8 +27,8 @@ class RelayResolver {
   RelayResolver& operator=(const RelayResolver&) = delete;
 
   // What `host` and `port` resolve to: the addresses found within their lifetime, or what the running lookup (started
-  // here when none runs) finds. None when the lookup found nothing, now or a short while ago, or has not ended when
-  // `wait`, the caller's timer set to its deadline, expires or is cancelled.
+  // here when none runs) finds. None when the lookup found nothing, now or a short while ago, could not be made, or
+  // has not ended when `wait`, the caller's timer set to its deadline, expires or is cancelled.
   Task<std::vector<RelayAddress>> addresses(const std::string& host, std::uint16_t port, asio::steady_timer& wait);
   // Drops what `host` resolved to (none of it could be reached), so that the next connection looks it up again.
   void forget(const std::string& host, std::uint16_t port);

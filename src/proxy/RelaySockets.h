@@ -111,7 +111,9 @@ Task<Read> readSome(Socket& socket, std::string& buffer, Clock::time_point deadl
 Task<bool> writeAll(Socket& socket, std::string_view data, Clock::time_point deadline);
 
 // The pool proxy's addresses (getaddrinfo: blocking for a name, so a name is never resolved on the I/O thread; an
-// address written out is answered at once). Its host is the only name the relay ever resolves.
+// address written out is answered at once). Its host is the only name the relay ever resolves. None when the name
+// has no address; an exception when the lookup could not be made (out of descriptors or memory, or no name server
+// could be asked), which says nothing about the name.
 std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t port);
 
 enum class Reach { connected, unreachable, noDescriptor };

@@ -1322,6 +1322,66 @@ TEST(ProxyRelayTest, TheConnectDeadlineEndsAConnectionWaitingForItsLookup) {
   lookups.release();
 }
 
+// A lookup that could not be made (no descriptor for the hosts file or a name server's socket, no memory) says
+// nothing of the name: it refuses only the connection that needed it, and the next one looks again and is served.
+// The pool proxy's addresses are looked up for every connection here, as once their lifetime has run out.
+TEST(ProxyRelayTest, ALookupThatCouldNotBeMadeIsNotRememberedAndTheNextConnectionLooksAgain) {
+  enum class Shortage { descriptors, memory };
+  struct Case {
+    const char* name;
+    Shortage shortage;
+  };
+  const Case cases[] = {
+      {"no descriptor for the system's lookup of localhost", Shortage::descriptors},
+      {"no memory for the lookup", Shortage::memory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+#ifdef __SANITIZE_ADDRESS__
+    if (c.shortage == Shortage::descriptors) continue;  // takes every descriptor (see the full-table tests)
+#endif
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kEstablished);
+    ProxyRelay::Options options{::geteuid()};
+    options.addressLifetime = std::chrono::milliseconds(0);
+    const auto lookups = std::make_shared<std::atomic<int>>(0);
+    std::mutex fillersMutex;
+    std::vector<int> fillers;
+    bool fillTable = c.shortage == Shortage::descriptors;
+    if (c.shortage == Shortage::memory) {
+      options.resolve = [lookups](const std::string&, std::uint16_t port) {
+        if (lookups->fetch_add(1) == 0) throw std::bad_alloc();
+        return std::vector<RelayAddress>{loopbackAddress(port)};
+      };
+    }
+    // The table fills as the first connection starts, once it holds its own descriptors: its lookup finds it full.
+    options.startingConnection = [&] {
+      std::lock_guard lock(fillersMutex);
+      if (std::exchange(fillTable, false))
+        for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
+    };
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(
+        namedPoolProxy(c.shortage == Shortage::descriptors ? "localhost" : "pool.invalid", pool.port()));
+    ASSERT_TRUE(endpoint);
+    {
+      std::optional<DescriptorLimit> limit;
+      if (c.shortage == Shortage::descriptors) limit.emplace(openDescriptors() + 16);
+      Client first(endpoint->port());
+      first.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+      EXPECT_EQ(first.readAll(), relayAnswer(502, "connection_refused"));
+      std::lock_guard lock(fillersMutex);
+      EXPECT_FALSE(fillTable);
+      for (const int fd : fillers) ::close(fd);
+    }
+    Client second(endpoint->port());
+    second.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(second.readHead(), kTunnelEstablished);
+    if (c.shortage == Shortage::memory) {
+      EXPECT_EQ(*lookups, 2);
+    }
+  }
+}
+
 // Quitting while a lookup hangs: the relay goes at once, and the lookup, which nothing can cancel, ends later on its
 // own without touching what has gone (the lookups' destructor waits for that).
 TEST(ProxyRelayTest, DestroyingTheRelayDoesNotWaitForALookup) {
