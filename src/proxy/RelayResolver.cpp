@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -12,14 +13,26 @@
 
 namespace tamberlyne::proxy::relay {
 
+// One lookup, on a thread of its own.
+struct RelayResolver::Run {
+  explicit Run(Clock::time_point now) : startedAt(now) {}
+  const Clock::time_point startedAt;
+  std::atomic<bool> undelivered{false};  // its thread could not deliver what it found
+};
+
 // One host's lookups, on the I/O thread only.
 struct RelayResolver::Lookup {
-  bool running = false;
+  std::shared_ptr<Run> running;
   bool failed = false;  // the last lookup answered that the name has no address
   Clock::time_point endedAt;
   std::vector<RelayAddress> found;
   std::unordered_set<asio::steady_timer*> waiting;
 
+  // Whether a connection waits for the running lookup: not for one whose answer cannot come any more, nor for one
+  // that has run longer than a connection may wait for it (a name server that never answers).
+  bool awaited(Clock::time_point now, std::chrono::milliseconds connectTimeout) const {
+    return running && !running->undelivered && now - running->startedAt < connectTimeout;
+  }
   bool stands(Clock::time_point now, std::chrono::milliseconds addressLifetime,
               std::chrono::milliseconds failedLifetime) const {
     if (failed) return now - endedAt < failedLifetime;
@@ -46,6 +59,7 @@ bool isNumericHost(const std::string& host) {
 RelayResolver::RelayResolver(asio::io_context& io, const RelayOptions& options)
     : delivery_(std::make_shared<Delivery>()),
       customResolve_(static_cast<bool>(options.resolve)),
+      connectTimeout_(options.connectTimeout),
       addressLifetime_(options.addressLifetime),
       failedLookupLifetime_(options.failedLookupLifetime) {
   delivery_->resolve = options.resolve ? options.resolve : resolveUpstream;
@@ -66,11 +80,12 @@ Task<std::vector<RelayAddress>> RelayResolver::addresses(const std::string& host
     // Hosts no connection needs any more are not kept.
     std::erase_if(lookups_, [&](const auto& entry) {
       const Lookup& other = *entry.second;
-      return &other != slot.get() && !other.running && !other.stands(now, addressLifetime_, failedLookupLifetime_);
+      return &other != slot.get() && !other.awaited(now, connectTimeout_) &&
+             !other.stands(now, addressLifetime_, failedLookupLifetime_);
     });
   }
   const std::shared_ptr<Lookup> lookup = slot;
-  if (!lookup->running) {
+  if (!lookup->awaited(now, connectTimeout_)) {
     if (lookup->stands(now, addressLifetime_, failedLookupLifetime_)) co_return lookup->found;
     start(lookup, host, port);
     if (!lookup->running) co_return lookup->found;  // answered at once
@@ -87,10 +102,14 @@ void RelayResolver::forget(const std::string& host, std::uint16_t port) {
 }
 
 void RelayResolver::start(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port) {
-  lookup->running = true;
-  // What the lookup found; none when it could not be made, which says nothing of the name.
-  const auto finish = [](Lookup& ended, std::optional<std::vector<RelayAddress>> found) {
-    ended.running = false;
+  const auto run = std::make_shared<Run>(Clock::now());
+  lookup->running = run;
+  // What a run found (none: the lookup could not be made, which says nothing of the name), taken only while it is
+  // its host's running lookup: one that was given up on may still end, after the one that replaced it.
+  const auto finish = [](Lookup& ended, const std::shared_ptr<Run>& of,
+                         std::optional<std::vector<RelayAddress>> found) {
+    if (ended.running != of) return;
+    ended.running.reset();
     ended.failed = found && found->empty();
     ended.found = found ? std::move(*found) : std::vector<RelayAddress>();
     ended.endedAt = Clock::now();
@@ -104,11 +123,11 @@ void RelayResolver::start(const std::shared_ptr<Lookup>& lookup, const std::stri
     } catch (const std::exception&) {
       // Could not be made (no memory): this connection finds nothing, and the next one tries again.
     }
-    finish(*lookup, std::move(found));
+    finish(*lookup, run, std::move(found));
     return;
   }
   try {
-    std::thread([delivery = delivery_, lookup, host, port, finish] {
+    std::thread([delivery = delivery_, lookup, run, host, port, finish] {
       std::optional<std::vector<RelayAddress>> found;
       try {
         found = delivery->resolve(host, port);
@@ -118,18 +137,18 @@ void RelayResolver::start(const std::shared_ptr<Lookup>& lookup, const std::stri
       std::lock_guard lock(delivery->mutex);
       try {
         if (delivery->io)
-          asio::post(*delivery->io, [lookup, found = std::move(found), finish]() mutable {
-            finish(*lookup, std::move(found));
+          asio::post(*delivery->io, [lookup, run, found = std::move(found), finish]() mutable {
+            finish(*lookup, run, std::move(found));
           });
       } catch (const std::exception&) {
-        // No memory to deliver with: the connections waiting for it end at their deadlines.
+        // No memory to deliver with: the connections waiting for it end at their deadlines, and the next one starts
+        // another lookup.
+        run->undelivered = true;
       }
     }).detach();
   } catch (const std::exception&) {
     // No thread for it: this connection finds nothing, and the next one tries again.
-    lookup->running = false;
-    lookup->failed = false;
-    lookup->found.clear();
+    finish(*lookup, run, std::nullopt);
   }
 }
 

@@ -4,7 +4,8 @@
 // without waiting for one: a lookup cannot be cancelled, so it finishes on its own and its answer goes nowhere. A
 // host has one lookup at a time, which everyone who asks meanwhile waits for; what it found is kept for the
 // addresses' lifetime, and an answer that the name has no address for a short while; a lookup that could not be made
-// (a shortage) is not remembered. Only the relay's own files use it.
+// (a shortage) is not remembered. A lookup that has run longer than a connection may wait for it, or whose answer
+// could not be delivered, holds nobody back: the next connection starts another. Only the relay's own files use it.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -34,12 +35,14 @@ class RelayResolver {
   void forget(const std::string& host, std::uint16_t port);
 
  private:
+  struct Run;
   struct Lookup;
   struct Delivery;
   void start(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port);
 
   const std::shared_ptr<Delivery> delivery_;
   const bool customResolve_;  // the options' own lookup, used for every host
+  const std::chrono::milliseconds connectTimeout_;
   const std::chrono::milliseconds addressLifetime_;
   const std::chrono::milliseconds failedLookupLifetime_;
   std::map<std::pair<std::string, std::uint16_t>, std::shared_ptr<Lookup>> lookups_;

@@ -1153,8 +1153,9 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
   EXPECT_EQ(lookups, 2);
 }
 
-// Name lookups the test holds in its hand: a lookup of the slow host blocks until released, one of the failing host
-// finds nothing, and any other finds 127.0.0.1 with the port asked for. What the lookups share lives apart from the
+// Name lookups the test holds in its hand: a lookup of the slow host blocks until released (or only the first few
+// do), one of the failing host finds nothing, and any other finds 127.0.0.1 with the port asked for; the answer of
+// one may be made undeliverable. What the lookups share lives apart from the
 // test's frame, since a lookup may still run after the relay has gone; the destructor releases the held lookups
 // and waits until every copy of the lookup function is gone, so no lookup outlives the test.
 class HeldLookups {
@@ -1181,13 +1182,21 @@ class HeldLookups {
       std::unique_lock lock(state->mutex);
       ++state->lookups[host];
       if (host == state->failingHost) return std::vector<RelayAddress>();
-      if (host == state->slowHost) {
+      if (host == state->slowHost && state->toHold > 0) {
+        --state->toHold;
         ++state->held;
         state->changed.notify_all();
         state->changed.wait(lock, [&] { return state->released; });
         --state->held;
       }
-      return std::vector<RelayAddress>{loopbackAddress(port)};
+      std::vector<RelayAddress> found{loopbackAddress(port)};
+      if (std::exchange(state->starveNext, false)) {
+        // Nothing more can be allocated on this thread: the relay cannot deliver what it found. (The test
+        // restores memory once the thread has ended.)
+        failingFrom = 0;
+        failingThread = std::this_thread::get_id();
+      }
+      return found;
     };
     return options;
   }
@@ -1195,6 +1204,17 @@ class HeldLookups {
     std::lock_guard lock(state_->mutex);
     state_->released = true;
     state_->changed.notify_all();
+  }
+  // Holds only the next `count` lookups of the slow host; the later ones answer at once.
+  void holdOnly(int count) {
+    std::lock_guard lock(state_->mutex);
+    state_->toHold = count;
+  }
+  // Memory runs out on the next lookup's thread as that lookup answers (a FailingAllocations of the test's restores
+  // it).
+  void starveNextAnswer() {
+    std::lock_guard lock(state_->mutex);
+    state_->starveNext = true;
   }
   // Lookups of the slow host blocked now.
   int held() const {
@@ -1217,6 +1237,8 @@ class HeldLookups {
     std::mutex mutex;
     std::condition_variable changed;
     bool released = false;
+    int toHold = INT_MAX;
+    bool starveNext = false;
     int held = 0;
     std::map<std::string, int> lookups;
   };
@@ -1379,6 +1401,58 @@ TEST(ProxyRelayTest, ALookupThatCouldNotBeMadeIsNotRememberedAndTheNextConnectio
     if (c.shortage == Shortage::memory) {
       EXPECT_EQ(*lookups, 2);
     }
+  }
+}
+
+// A lookup that never ends, or whose answer could not be delivered (no memory to deliver it with), holds back no
+// connection that comes after it once it has run as long as a connection may wait, or once it has failed: the next
+// connection starts another lookup, whose answer serves every connection still waiting.
+TEST(ProxyRelayTest, ALookupThatNeverEndsOrCannotDeliverHoldsNoLaterConnectionBack) {
+  enum class Stuck { neverEnds, undelivered };
+  struct Case {
+    const char* name;
+    Stuck stuck;
+    std::chrono::milliseconds connectTimeout;
+  };
+  const Case cases[] = {
+      {"the first lookup never ends", Stuck::neverEnds, std::chrono::milliseconds(300)},
+      {"the first lookup's answer cannot be delivered", Stuck::undelivered, std::chrono::seconds(30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kPlainAnswer);
+    HeldLookups lookups("slow.invalid");
+    lookups.holdOnly(c.stuck == Stuck::neverEnds ? 1 : 0);
+    if (c.stuck == Stuck::undelivered) lookups.starveNextAnswer();
+    auto options = lookups.relayOptions();
+    options.connectTimeout = c.connectTimeout;
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+    ASSERT_TRUE(endpoint);
+    ThreadCounter threads;
+    const std::size_t threadsBefore = threads.count();
+    Client first(endpoint->port());
+    {
+      const FailingAllocations starved(std::thread::id(), SIZE_MAX);  // armed by the starved lookup on its thread
+      first.send(kPlainRequest);
+      if (c.stuck == Stuck::neverEnds) {
+        ASSERT_TRUE(lookups.waitUntilHeld(1));
+        EXPECT_EQ(first.readAll(), relayAnswer(502, "connection_refused"));  // at its deadline
+      } else {
+        // Until the lookup's thread has failed to deliver and ended: a thread started later may have its id.
+        for (int i = 0; i < 500 && (starved.failed() == 0 || threads.count() > threadsBefore); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(starved.failed(), 0);
+        ASSERT_EQ(threads.count(), threadsBefore);
+      }
+    }
+    Client second(endpoint->port());
+    second.send(kPlainRequest);
+    EXPECT_EQ(second.readAll(), kPlainAnswerToClient);
+    if (c.stuck == Stuck::undelivered) {
+      EXPECT_EQ(first.readAll(), kPlainAnswerToClient);
+    }
+    EXPECT_EQ(lookups.lookupsOf("slow.invalid"), 2);
   }
 }
 
