@@ -109,7 +109,9 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
     for (;;) {
       // The job captures only what is trivially destructible: GCC 12 may destroy a temporary in a co_await
       // expression twice.
-      owner = co_await offload(ownerChecks, [finder = &owners, peer, self] { return finder->ownerOf(peer, self); });
+      owner = co_await offload(ownerChecks, [finder = &owners, answer = &options_.ownerOf, peer, self] {
+        return *answer ? (*answer)(peer, self) : finder->ownerOf(peer, self);
+      });
       if (owner.kind != PeerOwner::Kind::unchecked || stopping || Clock::now() + kShortageBackOff >= deadline) break;
       backOff.expires_after(kShortageBackOff);
       co_await backOff.async_wait(noThrow);

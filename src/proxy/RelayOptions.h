@@ -1,6 +1,7 @@
 #pragma once
 // What the relay is told when it is made, and the form a pool proxy's resolved address takes: shared by the relay's
 // facade and the socket and connection layers under it.
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -10,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "proxy/LoopbackPeer.h"
 
 namespace tamberlyne::proxy {
 
@@ -43,6 +46,9 @@ struct RelayOptions {
   // For tests: runs on the I/O thread as each accepted connection is about to start; throwing from it stands in for
   // a connection that cannot start (no memory for it).
   std::function<void()> startingConnection;
+  // For tests: who owns a connection's client, in place of the kernel's answer; it runs on the relay's owner-check
+  // thread.
+  std::function<PeerOwner(const sockaddr_in& peer, const sockaddr_in& self)> ownerOf;
 };
 
 }  // namespace tamberlyne::proxy

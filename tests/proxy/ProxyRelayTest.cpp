@@ -1545,6 +1545,45 @@ TEST(LoopbackPeerTest, AFullDescriptorTableLeavesTheOwnerFoundOrUncheckedNeverNo
   ::close(listener);
 }
 
+// An owner that cannot be checked for a while (the kernel's tables unreadable for want of descriptors) makes the
+// user's own connection wait and check again: it is served once the check answers, and is never counted as another
+// user's, even when the check has not answered by the time a head would have been due and the connection closes.
+TEST(ProxyRelayTest, AnOwnConnectionWhoseOwnerCannotBeCheckedForAWhileIsNeverAnotherUsers) {
+  struct Case {
+    const char* name;
+    int uncheckedAnswers;
+    std::chrono::milliseconds headTimeout;
+    std::string answer;  // what the client gets
+    int leastChecks;
+  };
+  const Case cases[] = {
+      {"unchecked three times, then found", 3, std::chrono::seconds(60), std::string(kTunnelEstablished), 4},
+      {"unchecked until a head would have been due", INT_MAX, std::chrono::milliseconds(300), "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kEstablished);
+    const auto checks = std::make_shared<std::atomic<int>>(0);
+    ProxyRelay::Options options{::geteuid()};
+    options.headTimeout = c.headTimeout;
+    options.ownerOf = [checks, unchecked = c.uncheckedAnswers, owners = std::make_shared<LoopbackPeerOwners>()](
+                          const sockaddr_in& peer, const sockaddr_in& self) {
+      if (checks->fetch_add(1) < unchecked) return PeerOwner{PeerOwner::Kind::unchecked};
+      return owners->ownerOf(peer, self);
+    };
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ASSERT_TRUE(endpoint);
+    Client client(endpoint->port());
+    client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(client.readAll(), c.answer);
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_GE(*checks, c.leastChecks);  // asked again after each unchecked answer
+    EXPECT_EQ(relay.refusedConnectionCount(), 0u);
+    EXPECT_EQ(pool.connectionCount(), c.answer.empty() ? 0 : 1);
+  }
+}
+
 TEST(ProxyRelayTest, AClosedEndpointEndsItsConnectionsAndTakesNoMore) {
   ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndEcho, kEstablished);
   ProxyRelay relay;
