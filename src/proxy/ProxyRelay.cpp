@@ -109,7 +109,9 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
     for (;;) {
       // The job captures only what is trivially destructible: GCC 12 may destroy a temporary in a co_await
       // expression twice.
-      owner = co_await offload(ownerChecks, [finder = &owners, peer, self] { return finder->ownerOf(peer, self); });
+      owner = co_await offload(ownerChecks, [finder = &owners, answer = &options_.ownerOf, peer, self] {
+        return *answer ? (*answer)(peer, self) : finder->ownerOf(peer, self);
+      });
       if (owner.kind != PeerOwner::Kind::unchecked || stopping || Clock::now() + kShortageBackOff >= deadline) break;
       backOff.expires_after(kShortageBackOff);
       co_await backOff.async_wait(noThrow);
@@ -124,10 +126,8 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   Task<std::vector<RelayAddress>> upstreamAddresses(Clock::time_point deadline) override {
     asio::steady_timer wait(io, deadline);
     if (stopping) co_return std::vector<RelayAddress>();
-    lookupWaits.insert(&wait);
-    auto found = co_await resolver.addresses(upstream_.host, upstream_.port, wait);
-    lookupWaits.erase(&wait);
-    co_return found;
+    const Listed<asio::steady_timer> listed(lookupWaits, wait);
+    co_return co_await resolver.addresses(upstream_.host, upstream_.port, wait);
   }
 
   void forgetUpstreamAddresses() override { resolver.forget(upstream_.host, upstream_.port); }
@@ -186,9 +186,8 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       // Each connection is accepted with the descriptor its pool proxy's socket will need, or not at all: without
       // descriptors the listener waits for some to come free instead of trying again at once.
       Fd reserve = reserveDescriptor();
-      const int accepted =
-          reserve ? ::accept4(listener->native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK) : -1;
-      if (accepted < 0) {
+      Fd accepted(reserve ? ::accept4(listener->native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK) : -1);
+      if (!accepted) {
         const std::error_code error(reserve ? errno : EMFILE, asio::error::get_system_category());
         if (error == asio::error::would_block || error == asio::error::try_again) continue;
         if (isResourceShortage(error)) {
@@ -199,20 +198,20 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
         continue;
       }
       shortageLogged = false;
-      serve(accepted, std::move(reserve));
+      serve(std::move(accepted), std::move(reserve));
     }
     acceptor = nullptr;
   }
 
-  void serve(int accepted, Fd reserve) {
+  // `accepted` is closed on every way out but the connection's start, which hands it to the connection's socket: a
+  // connection that cannot start ends, and its client sees it end.
+  void serve(Fd accepted, Fd reserve) {
     try {
       auto sockets = std::make_shared<RelayConnectionSockets>(Socket(io));
       std::error_code error;
-      sockets->client.assign(asio::ip::tcp::v4(), accepted, error);
-      if (error) {
-        ::close(accepted);
-        return;
-      }
+      sockets->client.assign(asio::ip::tcp::v4(), accepted.get(), error);
+      if (error) return;
+      accepted.release();
       sockets->client.set_option(asio::ip::tcp::no_delay(true), error);
       if (options_.startingConnection) options_.startingConnection();
       asio::co_spawn(io, serveOne(shared_from_this(), sockets, std::move(reserve)),
@@ -256,11 +255,10 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
 
   static Task<void> check(std::shared_ptr<RelayEndpointState> self, std::function<void(bool)> done) {
     Socket probe(co_await asio::this_coro::executor);
-    self->checks.insert(&probe);
+    const Listed<Socket> listed(self->checks, probe);
     const auto addresses = co_await self->upstreamAddresses(Clock::now() + self->options_.probeTimeout);
     bool answers = false;
     if (!self->stopping) answers = co_await probeUpstream(probe, addresses, self->upstream_, self->options_.probeTimeout);
-    self->checks.erase(&probe);
     done(answers);
   }
 
@@ -320,7 +318,14 @@ bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::millise
     std::error_code ignored;
     if (!signalled) probe.close(ignored);
   });
-  const auto addresses = resolveUpstream(upstream.host, upstream.port);
+  std::vector<RelayAddress> addresses;
+  try {
+    addresses = resolveUpstream(upstream.host, upstream.port);
+  } catch (const std::exception&) {
+    // The lookup could not be made: no proxy to ask.
+    logFailure(std::current_exception());
+    return false;
+  }
   bool answers = false;
   asio::co_spawn(io, probeUpstream(probe, addresses, upstream, timeout),
                  [&](std::exception_ptr failure, bool answered) {

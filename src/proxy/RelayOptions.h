@@ -1,6 +1,7 @@
 #pragma once
 // What the relay is told when it is made, and the form a pool proxy's resolved address takes: shared by the relay's
 // facade and the socket and connection layers under it.
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -10,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "proxy/LoopbackPeer.h"
 
 namespace tamberlyne::proxy {
 
@@ -32,15 +35,20 @@ struct RelayOptions {
   // lookup, and a name would otherwise cost a resolver round trip on every connection. A connection that reaches
   // none of them drops them at once.
   std::chrono::milliseconds addressLifetime{60'000};
-  // How long a lookup that found nothing stands before the host is looked up again: the connections a page opens at
-  // once then fail at once instead of each waiting out the resolver.
+  // How long an answer that the name has no address stands before the host is looked up again: the connections a
+  // page opens at once then fail at once instead of each waiting out the resolver. A lookup that could not be made
+  // (a shortage) is not remembered: the next connection looks again.
   std::chrono::milliseconds failedLookupLifetime{5'000};
-  // Resolves a pool proxy's host and port; getaddrinfo when empty. It runs on a thread of its own and may still be
-  // running when the relay has gone (a lookup cannot be cancelled), so what it uses must outlive the lookup.
+  // Resolves a pool proxy's host and port; getaddrinfo when empty. None when the name has no address; it throws when
+  // the lookup could not be made. It runs on a thread of its own and may still be running when the relay has gone (a
+  // lookup cannot be cancelled), so what it uses must outlive the lookup.
   std::function<std::vector<RelayAddress>(const std::string& host, std::uint16_t port)> resolve;
   // For tests: runs on the I/O thread as each accepted connection is about to start; throwing from it stands in for
   // a connection that cannot start (no memory for it).
   std::function<void()> startingConnection;
+  // For tests: who owns a connection's client, in place of the kernel's answer; it runs on the relay's owner-check
+  // thread.
+  std::function<PeerOwner(const sockaddr_in& peer, const sockaddr_in& self)> ownerOf;
 };
 
 }  // namespace tamberlyne::proxy

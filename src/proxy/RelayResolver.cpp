@@ -3,22 +3,36 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 
 namespace tamberlyne::proxy::relay {
 
+// One lookup, on a thread of its own.
+struct RelayResolver::Run {
+  explicit Run(Clock::time_point now) : startedAt(now) {}
+  const Clock::time_point startedAt;
+  std::atomic<bool> undelivered{false};  // its thread could not deliver what it found
+};
+
 // One host's lookups, on the I/O thread only.
 struct RelayResolver::Lookup {
-  bool running = false;
-  bool failed = false;  // the last lookup found nothing
+  std::shared_ptr<Run> running;
+  bool failed = false;  // the last lookup answered that the name has no address
   Clock::time_point endedAt;
   std::vector<RelayAddress> found;
   std::unordered_set<asio::steady_timer*> waiting;
 
+  // Whether a connection waits for the running lookup: not for one whose answer cannot come any more, nor for one
+  // that has run longer than a connection may wait for it (a name server that never answers).
+  bool awaited(Clock::time_point now, std::chrono::milliseconds connectTimeout) const {
+    return running && !running->undelivered && now - running->startedAt < connectTimeout;
+  }
   bool stands(Clock::time_point now, std::chrono::milliseconds addressLifetime,
               std::chrono::milliseconds failedLifetime) const {
     if (failed) return now - endedAt < failedLifetime;
@@ -45,6 +59,7 @@ bool isNumericHost(const std::string& host) {
 RelayResolver::RelayResolver(asio::io_context& io, const RelayOptions& options)
     : delivery_(std::make_shared<Delivery>()),
       customResolve_(static_cast<bool>(options.resolve)),
+      connectTimeout_(options.connectTimeout),
       addressLifetime_(options.addressLifetime),
       failedLookupLifetime_(options.failedLookupLifetime) {
   delivery_->resolve = options.resolve ? options.resolve : resolveUpstream;
@@ -65,18 +80,18 @@ Task<std::vector<RelayAddress>> RelayResolver::addresses(const std::string& host
     // Hosts no connection needs any more are not kept.
     std::erase_if(lookups_, [&](const auto& entry) {
       const Lookup& other = *entry.second;
-      return &other != slot.get() && !other.running && !other.stands(now, addressLifetime_, failedLookupLifetime_);
+      return &other != slot.get() && !other.awaited(now, connectTimeout_) &&
+             !other.stands(now, addressLifetime_, failedLookupLifetime_);
     });
   }
   const std::shared_ptr<Lookup> lookup = slot;
-  if (!lookup->running) {
+  if (!lookup->awaited(now, connectTimeout_)) {
     if (lookup->stands(now, addressLifetime_, failedLookupLifetime_)) co_return lookup->found;
     start(lookup, host, port);
     if (!lookup->running) co_return lookup->found;  // answered at once
   }
-  lookup->waiting.insert(&wait);
+  const Listed<asio::steady_timer> listed(lookup->waiting, wait);
   co_await wait.async_wait(noThrow);  // the lookup's end cancels it
-  lookup->waiting.erase(&wait);
   if (lookup->running) co_return std::vector<RelayAddress>();
   co_return lookup->found;
 }
@@ -87,42 +102,53 @@ void RelayResolver::forget(const std::string& host, std::uint16_t port) {
 }
 
 void RelayResolver::start(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port) {
-  lookup->running = true;
-  const auto finish = [](Lookup& ended, std::vector<RelayAddress> found) {
-    ended.running = false;
-    ended.failed = found.empty();
-    ended.found = std::move(found);
+  const auto run = std::make_shared<Run>(Clock::now());
+  lookup->running = run;
+  // What a run found (none: the lookup could not be made, which says nothing of the name), taken only while it is
+  // its host's running lookup: one that was given up on may still end, after the one that replaced it.
+  const auto finish = [](Lookup& ended, const std::shared_ptr<Run>& of,
+                         std::optional<std::vector<RelayAddress>> found) {
+    if (ended.running != of) return;
+    ended.running.reset();
+    ended.failed = found && found->empty();
+    ended.found = found ? std::move(*found) : std::vector<RelayAddress>();
     ended.endedAt = Clock::now();
     for (auto* waiting : ended.waiting) waiting->cancel();
   };
   // An address written out asks nobody: getaddrinfo answers it at once, so it needs no thread.
   if (!customResolve_ && isNumericHost(host)) {
-    finish(*lookup, resolveUpstream(host, port));
+    std::optional<std::vector<RelayAddress>> found;
+    try {
+      found = resolveUpstream(host, port);
+    } catch (const std::exception&) {
+      // Could not be made (no memory): this connection finds nothing, and the next one tries again.
+    }
+    finish(*lookup, run, std::move(found));
     return;
   }
   try {
-    std::thread([delivery = delivery_, lookup, host, port, finish] {
-      std::vector<RelayAddress> found;
+    std::thread([delivery = delivery_, lookup, run, host, port, finish] {
+      std::optional<std::vector<RelayAddress>> found;
       try {
         found = delivery->resolve(host, port);
       } catch (const std::exception&) {
-        // Found nothing (no memory for the answer, say).
+        // Could not be made (no descriptor or memory, no name server to ask): the next connection tries again.
       }
       std::lock_guard lock(delivery->mutex);
       try {
         if (delivery->io)
-          asio::post(*delivery->io, [lookup, found = std::move(found), finish]() mutable {
-            finish(*lookup, std::move(found));
+          asio::post(*delivery->io, [lookup, run, found = std::move(found), finish]() mutable {
+            finish(*lookup, run, std::move(found));
           });
       } catch (const std::exception&) {
-        // No memory to deliver with: the connections waiting for it end at their deadlines.
+        // No memory to deliver with: the connections waiting for it end at their deadlines, and the next one starts
+        // another lookup.
+        run->undelivered = true;
       }
     }).detach();
   } catch (const std::exception&) {
     // No thread for it: this connection finds nothing, and the next one tries again.
-    lookup->running = false;
-    lookup->failed = false;
-    lookup->found.clear();
+    finish(*lookup, run, std::nullopt);
   }
 }
 

@@ -3,7 +3,9 @@
 // the relay, so that a slow or failing lookup delays only the connections that need its host, and the relay can end
 // without waiting for one: a lookup cannot be cancelled, so it finishes on its own and its answer goes nowhere. A
 // host has one lookup at a time, which everyone who asks meanwhile waits for; what it found is kept for the
-// addresses' lifetime, and that it found nothing for a short while. Only the relay's own files use it.
+// addresses' lifetime, and an answer that the name has no address for a short while; a lookup that could not be made
+// (a shortage) is not remembered. A lookup that has run longer than a connection may wait for it, or whose answer
+// could not be delivered, holds nobody back: the next connection starts another. Only the relay's own files use it.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -26,19 +28,21 @@ class RelayResolver {
   RelayResolver& operator=(const RelayResolver&) = delete;
 
   // What `host` and `port` resolve to: the addresses found within their lifetime, or what the running lookup (started
-  // here when none runs) finds. None when the lookup found nothing, now or a short while ago, or has not ended when
-  // `wait`, the caller's timer set to its deadline, expires or is cancelled.
+  // here when none runs) finds. None when the lookup found nothing, now or a short while ago, could not be made, or
+  // has not ended when `wait`, the caller's timer set to its deadline, expires or is cancelled.
   Task<std::vector<RelayAddress>> addresses(const std::string& host, std::uint16_t port, asio::steady_timer& wait);
   // Drops what `host` resolved to (none of it could be reached), so that the next connection looks it up again.
   void forget(const std::string& host, std::uint16_t port);
 
  private:
+  struct Run;
   struct Lookup;
   struct Delivery;
   void start(const std::shared_ptr<Lookup>& lookup, const std::string& host, std::uint16_t port);
 
   const std::shared_ptr<Delivery> delivery_;
   const bool customResolve_;  // the options' own lookup, used for every host
+  const std::chrono::milliseconds connectTimeout_;
   const std::chrono::milliseconds addressLifetime_;
   const std::chrono::milliseconds failedLookupLifetime_;
   std::map<std::pair<std::string, std::uint16_t>, std::shared_ptr<Lookup>> lookups_;

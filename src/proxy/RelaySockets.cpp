@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
 
 #include "proxy/RelayRequest.h"
 
@@ -88,8 +91,19 @@ std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
+  errno = 0;
+  const int failed = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  const std::error_code cause(errno, asio::error::get_system_category());
   std::vector<RelayAddress> addresses;
-  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return addresses;
+  if (failed != 0) {
+    // glibc answers a lookup it could not make for want of a descriptor (for the hosts file, or a socket to the
+    // name server) as one that found no such name, with errno saying why.
+    const bool noSuchName = failed == EAI_NONAME || failed == EAI_NODATA || failed == EAI_ADDRFAMILY;
+    if (noSuchName && !isResourceShortage(cause)) return addresses;
+    if (failed == EAI_SYSTEM || isResourceShortage(cause)) throw std::system_error(cause, "name lookup");
+    throw std::runtime_error(std::string("name lookup: ") + ::gai_strerror(failed));
+  }
+  const std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, ::freeaddrinfo);
   for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
     if (address->ai_addrlen > sizeof(sockaddr_storage)) continue;
     RelayAddress resolved;
@@ -97,7 +111,6 @@ std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t
     resolved.length = address->ai_addrlen;
     addresses.push_back(resolved);
   }
-  ::freeaddrinfo(found);
   return addresses;
 }
 

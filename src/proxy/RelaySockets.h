@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
   ~Fd() { reset(); }
   explicit operator bool() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  // Hands the descriptor to an owner of its own (a socket that has taken it).
+  int release() { return std::exchange(fd_, -1); }
   void reset();
 
  private:
@@ -45,6 +49,22 @@ Fd reserveDescriptor();
 
 // Whether an error means the process is out of descriptors or memory for sockets: a reason to wait, not to fail.
 bool isResourceShortage(const std::error_code& error);
+
+// `item` in `list` while this lives, and out of it on every way out of the scope that listed it, an exception's
+// included: what walks the list later (an endpoint's close) never reaches an object that has gone with its
+// coroutine.
+template <typename T>
+class Listed {
+ public:
+  Listed(std::unordered_set<T*>& list, T& item) : list_(list), item_(&item) { list_.insert(item_); }
+  ~Listed() { list_.erase(item_); }
+  Listed(const Listed&) = delete;
+  Listed& operator=(const Listed&) = delete;
+
+ private:
+  std::unordered_set<T*>& list_;
+  T* item_;
+};
 
 // The operation `start(token)` begins on `io` (answering a tuple whose first member is an error code), with a
 // deadline: its answer, or none when the deadline came first (that operation alone is cancelled then, so a tunnel's
@@ -91,7 +111,9 @@ Task<Read> readSome(Socket& socket, std::string& buffer, Clock::time_point deadl
 Task<bool> writeAll(Socket& socket, std::string_view data, Clock::time_point deadline);
 
 // The pool proxy's addresses (getaddrinfo: blocking for a name, so a name is never resolved on the I/O thread; an
-// address written out is answered at once). Its host is the only name the relay ever resolves.
+// address written out is answered at once). Its host is the only name the relay ever resolves. None when the name
+// has no address; an exception when the lookup could not be made (out of descriptors or memory, or no name server
+// could be asked), which says nothing about the name.
 std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t port);
 
 enum class Reach { connected, unreachable, noDescriptor };

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,17 +39,26 @@
 #include "proxy/RelayRequest.h"
 
 // Memory that runs out on one thread: while a FailingAllocations is in scope, every allocation of at least its size
-// on its thread fails. Every other allocation of the test program is malloc's.
+// on its thread fails (or only some of them: a number of them first succeed, and a number fail). Every other
+// allocation of the test program is malloc's.
 namespace {
 
 std::atomic<std::thread::id> failingThread{};
 std::atomic<std::size_t> failingFrom{SIZE_MAX};
+std::atomic<int> allocationsToPass{0};
+std::atomic<int> allocationsToFail{INT_MAX};
 std::atomic<int> failedAllocations{0};
 
 void* allocate(std::size_t size) {
   if (size >= failingFrom.load() && std::this_thread::get_id() == failingThread.load()) {
-    ++failedAllocations;
-    throw std::bad_alloc();
+    // Only the failing thread counts these down.
+    if (allocationsToPass.load() > 0) {
+      --allocationsToPass;
+    } else if (allocationsToFail.load() > 0) {
+      --allocationsToFail;
+      ++failedAllocations;
+      throw std::bad_alloc();
+    }
   }
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
@@ -79,13 +90,18 @@ namespace {
 
 class FailingAllocations {
  public:
-  FailingAllocations(std::thread::id thread, std::size_t from) : before_(failedAllocations.load()) {
+  FailingAllocations(std::thread::id thread, std::size_t from, int passing = 0, int failing = INT_MAX)
+      : before_(failedAllocations.load()) {
+    allocationsToPass = passing;
+    allocationsToFail = failing;
     failingThread = thread;
     failingFrom = from;
   }
   ~FailingAllocations() {
     failingFrom = SIZE_MAX;
     failingThread = std::thread::id();
+    allocationsToPass = 0;
+    allocationsToFail = INT_MAX;
   }
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;
@@ -100,6 +116,17 @@ using testing::ScriptedProxy;
 constexpr const char* kEstablished = "HTTP/1.1 200 Connection established\r\nProxy-Agent: scripted\r\n\r\n";
 
 AuthProxy poolProxy(std::uint16_t port) { return {core::Uuid::random(), "127.0.0.1", port, "user", "secret"}; }
+
+// What a lookup gives for a pool proxy on this machine.
+RelayAddress loopbackAddress(std::uint16_t port) {
+  RelayAddress address;
+  auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
+  ipv4->sin_family = AF_INET;
+  ipv4->sin_port = htons(port);
+  ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.length = sizeof(sockaddr_in);
+  return address;
+}
 
 // A socket listening on a free port of 127.0.0.1, for a test that plays the pool proxy itself.
 class Listener {
@@ -603,13 +630,19 @@ std::thread::id ioThreadOf(RelayEndpoint& endpoint) {
   return thread.get_future().get();
 }
 
-// A connection that fails halfway (memory runs out for a buffer of it, or for starting it) ends, and leaves nothing
-// behind that is still in use: no watch on its client, no other direction of its tunnel, no place among its
-// endpoint's connections. The next connection is served as usual.
+// A connection that fails halfway (memory runs out for a buffer of it, for its copy of the pool proxy's addresses, for
+// taking it on, or for starting it) ends, and leaves nothing behind that is still in use: no watch on its client, no
+// other direction of its tunnel, no place among its endpoint's connections, no wait for a lookup that its endpoint's
+// close would reach (the sanitizers see that one), and no accepted descriptor without an owner: its client sees it
+// end. The next connection is served as usual.
 TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
   constexpr std::size_t kLarge = 16 * 1024;  // every allocation of this size or more fails; no head of these is as large
   const std::string bytes(256 * 1024, 'x');
-  enum class Failure { largeAllocation, cannotStart };
+  enum class Failure {
+    largeAllocation,  // every allocation of kLarge bytes or more on the relay's thread
+    accepting,        // one allocation on the relay's thread, the first after `allocationsBefore`
+    cannotStart,
+  };
   struct Case {
     std::string name;
     Failure failure;
@@ -618,19 +651,30 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
     std::string siteAnswer;
     std::string request;
     std::string throughTunnel;  // what the client sends once its tunnel is open
+    std::optional<int> poolAddresses;  // with a number, the pool proxy's host resolves to that many addresses
+    int allocationsBefore = 0;
   };
+  const std::string plainRequest = "GET http://site.invalid/ HTTP/1.1\r\n\r\n";
+  const std::string plainAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
   const Case cases[] = {
       {"reading the answer while the client is watched", Failure::largeAllocation,
        ScriptedProxy::Behaviour::answerAndClose,
-       "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(40 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n", "",
-       "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
+       "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(40 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n", "", plainRequest,
+       ""},
       {"carrying the client's bytes through a tunnel", Failure::largeAllocation,
        ScriptedProxy::Behaviour::answerAndEcho, kEstablished, "", "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", bytes},
       {"carrying the site's bytes through a tunnel", Failure::largeAllocation, ScriptedProxy::Behaviour::answerAndEcho,
        kEstablished, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes,
        "CONNECT site.invalid:443 HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nHost: site.invalid\r\n\r\n"},
-      {"starting", Failure::cannotStart, ScriptedProxy::Behaviour::answerAndClose,
-       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "", "GET http://site.invalid/ HTTP/1.1\r\n\r\n", ""},
+      {"copying the pool proxy's addresses", Failure::largeAllocation, ScriptedProxy::Behaviour::answerAndClose,
+       plainAnswer, "", plainRequest, "", 200},
+      {"allocating the accepted connection", Failure::accepting, ScriptedProxy::Behaviour::answerAndClose, plainAnswer,
+       "", plainRequest, "", std::nullopt, 0},
+      // (No address: the check below opens no socket, whose freed record Asio would reuse for the connection's socket
+      // instead of allocating one.)
+      {"registering the accepted connection's socket", Failure::accepting, ScriptedProxy::Behaviour::answerAndClose,
+       plainAnswer, "", plainRequest, "", 0, 1},
+      {"starting", Failure::cannotStart, ScriptedProxy::Behaviour::answerAndClose, plainAnswer, "", plainRequest, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -641,12 +685,25 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
     options.startingConnection = [&startsToFail] {
       if (startsToFail.fetch_sub(1) > 0) throw std::bad_alloc();
     };
+    if (c.poolAddresses) {
+      options.resolve = [count = *c.poolAddresses](const std::string&, std::uint16_t port) {
+        return std::vector<RelayAddress>(static_cast<std::size_t>(count), loopbackAddress(port));
+      };
+    }
     ProxyRelay relay(options);
     auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
     ASSERT_TRUE(endpoint);
+    // (The relay's thread has nothing to do once the check has answered: it waits for the next connection.)
     const auto ioThread = ioThreadOf(*endpoint);
     {
-      const FailingAllocations failing(ioThread, c.failure == Failure::largeAllocation ? kLarge : SIZE_MAX);
+      const FailingAllocations failing = [&] {
+        switch (c.failure) {
+          case Failure::largeAllocation: return FailingAllocations(ioThread, kLarge);
+          case Failure::accepting: return FailingAllocations(ioThread, 0, c.allocationsBefore, 1);
+          case Failure::cannotStart: break;
+        }
+        return FailingAllocations(ioThread, SIZE_MAX);
+      }();
       Client client(endpoint->port());
       client.send(c.request);
       if (!c.throughTunnel.empty()) {
@@ -656,7 +713,8 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
       client.readAll();
       EXPECT_TRUE(client.closedByPeer());  // the connection ended, both ways
       // It did fail where it should.
-      if (c.failure == Failure::largeAllocation) EXPECT_GT(failing.failed(), 0);
+      if (c.failure == Failure::accepting) EXPECT_EQ(failing.failed(), 1);
+      else if (c.failure == Failure::largeAllocation) EXPECT_GT(failing.failed(), 0);
       else EXPECT_LT(startsToFail, 1);
     }
     Client next(endpoint->port());
@@ -1046,17 +1104,6 @@ TEST(ProxyRelayTest, AConnectionFromAnotherUserIsRefused) {
   EXPECT_EQ(pool.connectionCount(), 1);
 }
 
-// What a lookup gives for a pool proxy on this machine.
-RelayAddress loopbackAddress(std::uint16_t port) {
-  RelayAddress address;
-  auto* ipv4 = reinterpret_cast<sockaddr_in*>(&address.address);
-  ipv4->sin_family = AF_INET;
-  ipv4->sin_port = htons(port);
-  ipv4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.length = sizeof(sockaddr_in);
-  return address;
-}
-
 // A pool proxy's host is resolved once for many connections (whichever identity's endpoint they came to), again
 // when its addresses are older than allowed, and again at once when none of them could be reached.
 TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhenUnreachable) {
@@ -1106,8 +1153,9 @@ TEST(ProxyRelayTest, ThePoolProxysAddressesAreKeptForTheirLifetimeAndDroppedWhen
   EXPECT_EQ(lookups, 2);
 }
 
-// Name lookups the test holds in its hand: a lookup of the slow host blocks until released, one of the failing host
-// finds nothing, and any other finds 127.0.0.1 with the port asked for. What the lookups share lives apart from the
+// Name lookups the test holds in its hand: a lookup of the slow host blocks until released (or only the first few
+// do), one of the failing host finds nothing, and any other finds 127.0.0.1 with the port asked for; the answer of
+// one may be made undeliverable. What the lookups share lives apart from the
 // test's frame, since a lookup may still run after the relay has gone; the destructor releases the held lookups
 // and waits until every copy of the lookup function is gone, so no lookup outlives the test.
 class HeldLookups {
@@ -1134,13 +1182,21 @@ class HeldLookups {
       std::unique_lock lock(state->mutex);
       ++state->lookups[host];
       if (host == state->failingHost) return std::vector<RelayAddress>();
-      if (host == state->slowHost) {
+      if (host == state->slowHost && state->toHold > 0) {
+        --state->toHold;
         ++state->held;
         state->changed.notify_all();
         state->changed.wait(lock, [&] { return state->released; });
         --state->held;
       }
-      return std::vector<RelayAddress>{loopbackAddress(port)};
+      std::vector<RelayAddress> found{loopbackAddress(port)};
+      if (std::exchange(state->starveNext, false)) {
+        // Nothing more can be allocated on this thread: the relay cannot deliver what it found. (The test
+        // restores memory once the thread has ended.)
+        failingFrom = 0;
+        failingThread = std::this_thread::get_id();
+      }
+      return found;
     };
     return options;
   }
@@ -1148,6 +1204,17 @@ class HeldLookups {
     std::lock_guard lock(state_->mutex);
     state_->released = true;
     state_->changed.notify_all();
+  }
+  // Holds only the next `count` lookups of the slow host; the later ones answer at once.
+  void holdOnly(int count) {
+    std::lock_guard lock(state_->mutex);
+    state_->toHold = count;
+  }
+  // Memory runs out on the next lookup's thread as that lookup answers (a FailingAllocations of the test's restores
+  // it).
+  void starveNextAnswer() {
+    std::lock_guard lock(state_->mutex);
+    state_->starveNext = true;
   }
   // Lookups of the slow host blocked now.
   int held() const {
@@ -1170,6 +1237,8 @@ class HeldLookups {
     std::mutex mutex;
     std::condition_variable changed;
     bool released = false;
+    int toHold = INT_MAX;
+    bool starveNext = false;
     int held = 0;
     std::map<std::string, int> lookups;
   };
@@ -1275,6 +1344,118 @@ TEST(ProxyRelayTest, TheConnectDeadlineEndsAConnectionWaitingForItsLookup) {
   lookups.release();
 }
 
+// A lookup that could not be made (no descriptor for the hosts file or a name server's socket, no memory) says
+// nothing of the name: it refuses only the connection that needed it, and the next one looks again and is served.
+// The pool proxy's addresses are looked up for every connection here, as once their lifetime has run out.
+TEST(ProxyRelayTest, ALookupThatCouldNotBeMadeIsNotRememberedAndTheNextConnectionLooksAgain) {
+  enum class Shortage { descriptors, memory };
+  struct Case {
+    const char* name;
+    Shortage shortage;
+  };
+  const Case cases[] = {
+      {"no descriptor for the system's lookup of localhost", Shortage::descriptors},
+      {"no memory for the lookup", Shortage::memory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+#ifdef __SANITIZE_ADDRESS__
+    if (c.shortage == Shortage::descriptors) continue;  // takes every descriptor (see the full-table tests)
+#endif
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kEstablished);
+    ProxyRelay::Options options{::geteuid()};
+    options.addressLifetime = std::chrono::milliseconds(0);
+    const auto lookups = std::make_shared<std::atomic<int>>(0);
+    std::mutex fillersMutex;
+    std::vector<int> fillers;
+    bool fillTable = c.shortage == Shortage::descriptors;
+    if (c.shortage == Shortage::memory) {
+      options.resolve = [lookups](const std::string&, std::uint16_t port) {
+        if (lookups->fetch_add(1) == 0) throw std::bad_alloc();
+        return std::vector<RelayAddress>{loopbackAddress(port)};
+      };
+    }
+    // The table fills as the first connection starts, once it holds its own descriptors: its lookup finds it full.
+    options.startingConnection = [&] {
+      std::lock_guard lock(fillersMutex);
+      if (std::exchange(fillTable, false))
+        for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
+    };
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(
+        namedPoolProxy(c.shortage == Shortage::descriptors ? "localhost" : "pool.invalid", pool.port()));
+    ASSERT_TRUE(endpoint);
+    {
+      std::optional<DescriptorLimit> limit;
+      if (c.shortage == Shortage::descriptors) limit.emplace(openDescriptors() + 16);
+      Client first(endpoint->port());
+      first.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+      EXPECT_EQ(first.readAll(), relayAnswer(502, "connection_refused"));
+      std::lock_guard lock(fillersMutex);
+      EXPECT_FALSE(fillTable);
+      for (const int fd : fillers) ::close(fd);
+    }
+    Client second(endpoint->port());
+    second.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(second.readHead(), kTunnelEstablished);
+    if (c.shortage == Shortage::memory) {
+      EXPECT_EQ(*lookups, 2);
+    }
+  }
+}
+
+// A lookup that never ends, or whose answer could not be delivered (no memory to deliver it with), holds back no
+// connection that comes after it once it has run as long as a connection may wait, or once it has failed: the next
+// connection starts another lookup, whose answer serves every connection still waiting.
+TEST(ProxyRelayTest, ALookupThatNeverEndsOrCannotDeliverHoldsNoLaterConnectionBack) {
+  enum class Stuck { neverEnds, undelivered };
+  struct Case {
+    const char* name;
+    Stuck stuck;
+    std::chrono::milliseconds connectTimeout;
+  };
+  const Case cases[] = {
+      {"the first lookup never ends", Stuck::neverEnds, std::chrono::milliseconds(300)},
+      {"the first lookup's answer cannot be delivered", Stuck::undelivered, std::chrono::seconds(30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kPlainAnswer);
+    HeldLookups lookups("slow.invalid");
+    lookups.holdOnly(c.stuck == Stuck::neverEnds ? 1 : 0);
+    if (c.stuck == Stuck::undelivered) lookups.starveNextAnswer();
+    auto options = lookups.relayOptions();
+    options.connectTimeout = c.connectTimeout;
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+    ASSERT_TRUE(endpoint);
+    ThreadCounter threads;
+    const std::size_t threadsBefore = threads.count();
+    Client first(endpoint->port());
+    {
+      const FailingAllocations starved(std::thread::id(), SIZE_MAX);  // armed by the starved lookup on its thread
+      first.send(kPlainRequest);
+      if (c.stuck == Stuck::neverEnds) {
+        ASSERT_TRUE(lookups.waitUntilHeld(1));
+        EXPECT_EQ(first.readAll(), relayAnswer(502, "connection_refused"));  // at its deadline
+      } else {
+        // Until the lookup's thread has failed to deliver and ended: a thread started later may have its id.
+        for (int i = 0; i < 500 && (starved.failed() == 0 || threads.count() > threadsBefore); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(starved.failed(), 0);
+        ASSERT_EQ(threads.count(), threadsBefore);
+      }
+    }
+    Client second(endpoint->port());
+    second.send(kPlainRequest);
+    EXPECT_EQ(second.readAll(), kPlainAnswerToClient);
+    if (c.stuck == Stuck::undelivered) {
+      EXPECT_EQ(first.readAll(), kPlainAnswerToClient);
+    }
+    EXPECT_EQ(lookups.lookupsOf("slow.invalid"), 2);
+  }
+}
+
 // Quitting while a lookup hangs: the relay goes at once, and the lookup, which nothing can cancel, ends later on its
 // own without touching what has gone (the lookups' destructor waits for that).
 TEST(ProxyRelayTest, DestroyingTheRelayDoesNotWaitForALookup) {
@@ -1362,6 +1543,45 @@ TEST(LoopbackPeerTest, AFullDescriptorTableLeavesTheOwnerFoundOrUncheckedNeverNo
   ::close(accepted);
   ::close(client);
   ::close(listener);
+}
+
+// An owner that cannot be checked for a while (the kernel's tables unreadable for want of descriptors) makes the
+// user's own connection wait and check again: it is served once the check answers, and is never counted as another
+// user's, even when the check has not answered by the time a head would have been due and the connection closes.
+TEST(ProxyRelayTest, AnOwnConnectionWhoseOwnerCannotBeCheckedForAWhileIsNeverAnotherUsers) {
+  struct Case {
+    const char* name;
+    int uncheckedAnswers;
+    std::chrono::milliseconds headTimeout;
+    std::string answer;  // what the client gets
+    int leastChecks;
+  };
+  const Case cases[] = {
+      {"unchecked three times, then found", 3, std::chrono::seconds(60), std::string(kTunnelEstablished), 4},
+      {"unchecked until a head would have been due", INT_MAX, std::chrono::milliseconds(300), "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kEstablished);
+    const auto checks = std::make_shared<std::atomic<int>>(0);
+    ProxyRelay::Options options{::geteuid()};
+    options.headTimeout = c.headTimeout;
+    options.ownerOf = [checks, unchecked = c.uncheckedAnswers, owners = std::make_shared<LoopbackPeerOwners>()](
+                          const sockaddr_in& peer, const sockaddr_in& self) {
+      if (checks->fetch_add(1) < unchecked) return PeerOwner{PeerOwner::Kind::unchecked};
+      return owners->ownerOf(peer, self);
+    };
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ASSERT_TRUE(endpoint);
+    Client client(endpoint->port());
+    client.send("CONNECT site.invalid:443 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(client.readAll(), c.answer);
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_GE(*checks, c.leastChecks);  // asked again after each unchecked answer
+    EXPECT_EQ(relay.refusedConnectionCount(), 0u);
+    EXPECT_EQ(pool.connectionCount(), c.answer.empty() ? 0 : 1);
+  }
 }
 
 TEST(ProxyRelayTest, AClosedEndpointEndsItsConnectionsAndTakesNoMore) {
