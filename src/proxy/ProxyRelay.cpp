@@ -253,13 +253,20 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
     co_await serveRelayConnection(*self, *sockets, reserve);
   }
 
-  static Task<void> check(std::shared_ptr<RelayEndpointState> self, std::function<void(bool)> done) {
+  // Whoever asks for a check is answered once: by the check, or that the proxy cannot be reached when the check
+  // fails on its way.
+  using CheckAnswer = std::shared_ptr<std::function<void(bool)>>;
+  static void answer(const CheckAnswer& done, bool answers) {
+    if (auto call = std::exchange(*done, nullptr)) call(answers);
+  }
+
+  static Task<void> check(std::shared_ptr<RelayEndpointState> self, CheckAnswer done) {
     Socket probe(co_await asio::this_coro::executor);
     const Listed<Socket> listed(self->checks, probe);
     const auto addresses = co_await self->upstreamAddresses(Clock::now() + self->options_.probeTimeout);
     bool answers = false;
     if (!self->stopping) answers = co_await probeUpstream(probe, addresses, self->upstream_, self->options_.probeTimeout);
-    done(answers);
+    answer(done, answers);
   }
 
   void checkUpstream(std::function<void(bool)> done) {
@@ -272,8 +279,11 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       done(false);
       return;
     }
-    asio::co_spawn(running->io, check(shared_from_this(), std::move(done)),
-                   [](std::exception_ptr failure) { logFailure(failure); });
+    auto answering = std::make_shared<std::function<void(bool)>>(std::move(done));
+    asio::co_spawn(running->io, check(shared_from_this(), answering), [answering](std::exception_ptr failure) {
+      logFailure(failure);
+      answer(answering, false);
+    });
   }
 
   const AuthProxy upstream_;

@@ -630,6 +630,33 @@ std::thread::id ioThreadOf(RelayEndpoint& endpoint) {
   return thread.get_future().get();
 }
 
+// A check of the pool proxy that fails on its way (memory runs out for its copy of the proxy's addresses) still
+// answers, that the proxy could not be reached: whoever asked is not left waiting for ever.
+TEST(ProxyRelayTest, ACheckThatFailsOnItsWayAnswersThatTheProxyCannotBeReached) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose);
+  ProxyRelay::Options options{::geteuid()};
+  options.resolve = [](const std::string&, std::uint16_t port) {
+    return std::vector<RelayAddress>(200, loopbackAddress(port));
+  };
+  ProxyRelay relay(options);
+  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+  ASSERT_TRUE(endpoint);
+  const auto ioThread = ioThreadOf(*endpoint);
+  auto answered = std::make_shared<std::promise<bool>>();
+  auto answer = answered->get_future();
+  {
+    const FailingAllocations failing(ioThread, 16 * 1024);
+    endpoint->checkUpstream([answered](bool answers) { answered->set_value(answers); });
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the check never answered";
+    EXPECT_GT(failing.failed(), 0) << "it did fail on its way";
+  }
+  EXPECT_FALSE(answer.get());
+  // The endpoint goes on: the next check reaches the proxy.
+  std::promise<bool> next;
+  endpoint->checkUpstream([&](bool answers) { next.set_value(answers); });
+  EXPECT_TRUE(next.get_future().get());
+}
+
 // A connection that fails halfway (memory runs out for a buffer of it, for its copy of the pool proxy's addresses, for
 // taking it on, or for starting it) ends, and leaves nothing behind that is still in use: no watch on its client, no
 // other direction of its tunnel, no place among its endpoint's connections, no wait for a lookup that its endpoint's
