@@ -1,4 +1,5 @@
-// How a tab pill is drawn, read from its pixels on real GTK: the selected pill's glow in both palettes.
+// How a tab pill is drawn, read from its pixels on real GTK: the selected pill's glow in both palettes, and its
+// selection bar running from its leading end both ways.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -54,6 +55,41 @@ TEST_F(TabPillDrawingTest, TheSelectedPillsGlowIsBlurredFromItsEdgeInward) {
       EXPECT_GT(glow[0], glow[4]) << "it fades";
       EXPECT_EQ(glow[8], 0) << "and is gone before the content";
     }
+    window->unset_child();
+  }
+}
+
+// The selection bar runs from the accent at 0.8 at the pill's leading end to 0.6 at its trailing end: right to left
+// the strong end is the right one.
+TEST_F(TabPillDrawingTest, TheSelectionBarIsStrongestAtTheLeadingEndBothWays) {
+  setAnimations(false);
+  auto state = makeState();
+  state->addTab(browser::Url::parse("about:blank"));
+  state->tabs.get().front()->title.set("Tab");
+  const auto& accent = theme(ColorScheme::light).accent();
+  const auto channel = [](double c) { return static_cast<int>(c * 255 + 0.5); };
+  const testing::Rgba8 opaqueAccent{channel(accent.red), channel(accent.green), channel(accent.blue), 255};
+  for (const auto direction : {Gtk::TextDirection::LTR, Gtk::TextDirection::RTL}) {
+    const bool rtl = direction == Gtk::TextDirection::RTL;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    const testing::TextDirectionInScope inScope(direction);
+    auto* pill = Gtk::make_managed<BrowserTabPillView>(
+        state->tabs.get().front(), [this]() -> const design::AppTheme& { return theme(ColorScheme::light); }, [] {},
+        [] {});
+    pill->setWidth(240);
+    pill->setSelected(true);
+    pill->set_halign(Gtk::Align::CENTER);
+    pill->set_valign(Gtk::Align::CENTER);
+    show(*pill, ColorScheme::light);
+    const testing::WidgetImage image(*pill);
+    ASSERT_EQ(image.width(), 240) << image.failure();
+    // In the bar, clear of the rounded corners.
+    const int y = image.height() - 2;
+    const auto leading = image.pixel(rtl ? image.width() - 1 - 20 : 20, y);
+    const auto trailing = image.pixel(rtl ? 20 : image.width() - 1 - 20, y);
+    EXPECT_LT(distance(leading, opaqueAccent), distance(trailing, opaqueAccent))
+        << "leading " << ::testing::PrintToString(std::vector<int>{leading.r, leading.g, leading.b}) << ", trailing "
+        << ::testing::PrintToString(std::vector<int>{trailing.r, trailing.g, trailing.b});
     window->unset_child();
   }
 }
