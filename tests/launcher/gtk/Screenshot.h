@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "WidgetImage.h"
@@ -18,6 +19,9 @@ inline void saveScreenshot(Gtk::Widget& window, const std::string& name) {
 
 // The end of its track a switch shows its white knob at, read from the switch's own drawing.
 enum class KnobEnd { left, right, unclear };
+inline void PrintTo(KnobEnd end, std::ostream* out) {
+  *out << (end == KnobEnd::left ? "left" : end == KnobEnd::right ? "right" : "unclear");
+}
 inline KnobEnd knobEnd(Gtk::Widget& toggle) {
   const testing::WidgetImage image(toggle);
   const int y = image.height() / 2;
