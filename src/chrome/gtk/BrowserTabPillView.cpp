@@ -45,8 +45,10 @@ class PillIcon : public Gtk::Widget {
                                                   static_cast<float>(h * fit));
       gtk_snapshot_append_texture(s, texture_->gobj(), &bounds);
     } else {
+      // From the top-leading corner to the bottom-trailing one.
+      const float leading = get_direction() == Gtk::TextDirection::RTL ? 16 : 0;
       graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, 16, 16);
-      graphene_point_t start = GRAPHENE_POINT_INIT(0, 0), end = GRAPHENE_POINT_INIT(16, 16);
+      graphene_point_t start = GRAPHENE_POINT_INIT(leading, 0), end = GRAPHENE_POINT_INIT(16 - leading, 16);
       const GskColorStop stops[] = {{0, toRGBA(placeholderStart_)}, {1, toRGBA(placeholderEnd_)}};
       gtk_snapshot_append_linear_gradient(s, &bounds, &start, &end, stops, 2);
     }

@@ -1,5 +1,5 @@
 // How a tab pill is drawn, read from its pixels on real GTK: the selected pill's glow in both palettes, and its
-// selection bar running from its leading end both ways.
+// selection bar and placeholder icon running from its leading side both ways.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -59,9 +59,9 @@ TEST_F(TabPillDrawingTest, TheSelectedPillsGlowIsBlurredFromItsEdgeInward) {
   }
 }
 
-// The selection bar runs from the accent at 0.8 at the pill's leading end to 0.6 at its trailing end: right to left
-// the strong end is the right one.
-TEST_F(TabPillDrawingTest, TheSelectionBarIsStrongestAtTheLeadingEndBothWays) {
+// The selection bar runs from the accent at 0.8 at the pill's leading end to 0.6 at its trailing end, and the
+// placeholder icon's gradient from its top-leading corner: right to left the strong ends are at the right.
+TEST_F(TabPillDrawingTest, TheSelectionBarAndThePlaceholderRunFromTheLeadingSideBothWays) {
   setAnimations(false);
   auto state = makeState();
   state->addTab(browser::Url::parse("about:blank"));
@@ -90,6 +90,20 @@ TEST_F(TabPillDrawingTest, TheSelectionBarIsStrongestAtTheLeadingEndBothWays) {
     EXPECT_LT(distance(leading, opaqueAccent), distance(trailing, opaqueAccent))
         << "leading " << ::testing::PrintToString(std::vector<int>{leading.r, leading.g, leading.b}) << ", trailing "
         << ::testing::PrintToString(std::vector<int>{trailing.r, trailing.g, trailing.b});
+
+    // The placeholder icon, 12 points in from the leading edge, runs from strokeControl 0.5 at its top-leading
+    // corner to 0.3 at its bottom-trailing one (over the light pill: darker to lighter). Read 2 points in from
+    // those corners, inside its rounded outline.
+    ASSERT_EQ(pill->iconKind(), BrowserTabPillView::IconKind::placeholder);
+    const int iconLeft = rtl ? image.width() - 12 - 16 : 12, iconTop = (image.height() - 16) / 2;
+    const auto at = [&](int fromLeading, int fromTop) {
+      return image.pixel(iconLeft + (rtl ? 15 - fromLeading : fromLeading), iconTop + fromTop);
+    };
+    const auto topLeading = at(2, 2), bottomTrailing = at(13, 13);
+    EXPECT_LT(topLeading.r + topLeading.g + topLeading.b + 2, bottomTrailing.r + bottomTrailing.g + bottomTrailing.b)
+        << "top leading " << ::testing::PrintToString(std::vector<int>{topLeading.r, topLeading.g, topLeading.b})
+        << ", bottom trailing "
+        << ::testing::PrintToString(std::vector<int>{bottomTrailing.r, bottomTrailing.g, bottomTrailing.b});
     window->unset_child();
   }
 }
