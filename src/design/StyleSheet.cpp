@@ -1,6 +1,8 @@
 #include "design/StyleSheet.h"
 
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "design/IconTileLook.h"
 #include "design/TamberlyneButtonStyle.h"
@@ -50,11 +52,15 @@ void writePalette(Writer& w, const std::string& root, const AppTheme& theme, con
                   bool dark) {
   const std::string s = root.empty() ? "" : "." + root + " ";
   const auto& g = windowBackgroundGradient(dark).stops;
-  w.rule(root.empty() ? std::string(".tb-window-gradient")
-                      : "window." + std::string(StyleSheet::kBrandedClass) + "." + root + ", " + s +
-                            ".tb-window-gradient, ." + root + ".tb-window-gradient",
-         "background-image: linear-gradient(to bottom right, " + g[0].css() + ", " + g[1].css() + ", " +
-             g[2].css() + ");");
+  // From the top-leading corner to the bottom-trailing one: right to left, from the top right.
+  const std::string stops = g[0].css() + ", " + g[1].css() + ", " + g[2].css() + ");";
+  for (const auto& [direction, corner] : {std::pair<std::string, std::string>{"", "bottom right"},
+                                          std::pair<std::string, std::string>{":dir(rtl)", "bottom left"}}) {
+    w.rule(root.empty() ? ".tb-window-gradient" + direction
+                        : "window." + std::string(StyleSheet::kBrandedClass) + "." + root + direction + ", " + s +
+                              ".tb-window-gradient" + direction + ", ." + root + ".tb-window-gradient" + direction,
+           "background-image: linear-gradient(to " + corner + ", " + stops);
+  }
 
   w.rule(s + ".tb-text-primary", "color: " + theme.textPrimary().css() + ";");
   w.rule(s + ".tb-text-secondary", "color: " + theme.textFieldSecondary().css() + ";");

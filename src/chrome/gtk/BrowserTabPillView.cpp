@@ -45,8 +45,10 @@ class PillIcon : public Gtk::Widget {
                                                   static_cast<float>(h * fit));
       gtk_snapshot_append_texture(s, texture_->gobj(), &bounds);
     } else {
+      // From the top-leading corner to the bottom-trailing one.
+      const float leading = get_direction() == Gtk::TextDirection::RTL ? 16 : 0;
       graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, 16, 16);
-      graphene_point_t start = GRAPHENE_POINT_INIT(0, 0), end = GRAPHENE_POINT_INIT(16, 16);
+      graphene_point_t start = GRAPHENE_POINT_INIT(leading, 0), end = GRAPHENE_POINT_INIT(16 - leading, 16);
       const GskColorStop stops[] = {{0, toRGBA(placeholderStart_)}, {1, toRGBA(placeholderEnd_)}};
       gtk_snapshot_append_linear_gradient(s, &bounds, &start, &end, stops, 2);
     }
@@ -301,8 +303,10 @@ void BrowserTabPillView::size_allocate_vfunc(int width, int height, int baseline
   close_.measure(Gtk::Orientation::HORIZONTAL, -1, minimumWidth, naturalWidth, ignored, ignored);
   close_.measure(Gtk::Orientation::VERTICAL, -1, minimumHeight, naturalHeight, ignored, ignored);
   const int w = std::min(naturalWidth, width), h = std::min(naturalHeight, height);
-  // At the trailing end, centred vertically: its trailing margin puts it over the clear box of the row.
-  close_.size_allocate(Gtk::Allocation(width - w, (height - h) / 2, w, h), -1);
+  // At the trailing end (the left, right to left), centred vertically: its trailing margin puts it over the clear
+  // box of the row, which mirrors with the row.
+  const int x = get_direction() == Gtk::TextDirection::RTL ? 0 : width - w;
+  close_.size_allocate(Gtk::Allocation(x, (height - h) / 2, w, h), -1);
 }
 
 void BrowserTabPillView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
@@ -311,7 +315,17 @@ void BrowserTabPillView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snaps
   const float w = static_cast<float>(get_width()), h = static_cast<float>(get_height());
   gtk_snapshot_save(s);
   scaleAboutCentre(s, w, h, l.bodyScale);
-  drawPillBody(s, l, theme_(), w, h);
+  // The body's gradients run from its leading edge: right to left it is drawn mirrored.
+  if (get_direction() == Gtk::TextDirection::RTL) {
+    gtk_snapshot_save(s);
+    graphene_point_t trailing = GRAPHENE_POINT_INIT(w, 0);
+    gtk_snapshot_translate(s, &trailing);
+    gtk_snapshot_scale(s, -1, 1);
+    drawPillBody(s, l, theme_(), w, h);
+    gtk_snapshot_restore(s);
+  } else {
+    drawPillBody(s, l, theme_(), w, h);
+  }
   snapshot_child(select_, snapshot);
   gtk_snapshot_restore(s);
   if (close_.get_visible()) snapshot_child(close_, snapshot);

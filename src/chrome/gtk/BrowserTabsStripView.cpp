@@ -1,6 +1,7 @@
 #include "chrome/gtk/BrowserTabsStripView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "chrome/TabStripLayout.h"
 
@@ -36,8 +37,12 @@ BrowserTabsStripView::BrowserTabsStripView(const std::shared_ptr<browser::Browse
   pageSizeConnection_ = scroller_.get_hadjustment()->property_page_size().signal_changed().connect(
       [this] { onWidthChanged(scroller_.get_hadjustment()->get_page_size()); });
   // A move of the row that the glide did not make (the user's wheel, touchpad or keys) wins: the glide stops there.
+  // Right to left the scroller works the value out afresh from the row's right end at each layout, which can move
+  // it by a rounding error: that is no move.
   scrollValueConnection_ = scroller_.get_hadjustment()->signal_value_changed().connect([this] {
-    if (!gliding_ && scrollTicker_.isRunning()) scrollGlide_.jumpTo(scroller_.get_hadjustment()->get_value());
+    const double value = scroller_.get_hadjustment()->get_value();
+    if (!gliding_ && scrollTicker_.isRunning() && std::abs(value - scrollGlide_.value()) > 1e-6)
+      scrollGlide_.jumpTo(value);
   });
   gtk_accessible_update_property(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Tabs", -1);
 
@@ -141,7 +146,10 @@ void BrowserTabsStripView::scrollToTab(const core::Uuid& tabID) {
   const double page = adjustment->get_page_size();
   const double upper = std::max(adjustment->get_upper(), row_.get_width() + 2 * TabStripLayout::kHorizontalPadding);
   const double centred = x + tabWidth_ / 2 - page / 2;
-  const double value = std::clamp(centred, 0.0, std::max(0.0, upper - page));
+  const double end = std::max(0.0, upper - page);
+  const double fromLeading = std::clamp(centred, 0.0, end);
+  // The scroller counts from the left: right to left, the row's leading end is its right end.
+  const double value = get_direction() == Gtk::TextDirection::RTL ? end - fromLeading : fromLeading;
   // A glide under way bends towards the new value; otherwise one starts from where the row is.
   if (!scrollTicker_.isRunning()) scrollGlide_.jumpTo(adjustment->get_value());
   scrollGlide_.moveTo(value, kScrollSpring, scrollTicker_.animates());

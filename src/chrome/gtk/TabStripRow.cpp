@@ -87,7 +87,10 @@ void TabStripRow::measure_vfunc(Gtk::Orientation orientation, int, int& minimum,
   minimum = natural;
 }
 
-void TabStripRow::size_allocate_vfunc(int, int height, int) {
+void TabStripRow::size_allocate_vfunc(int rowWidth, int height, int) {
+  // Places are laid out from the row's leading edge and taken to the widget's x only here: right to left, the
+  // first pill stands at the right, new pills join at the left, and every move runs leftwards.
+  const bool mirrored = get_direction() == Gtk::TextDirection::RTL;
   std::vector<TabRowMotion::Slot> slots;
   double x = 0;
   for (const auto& [id, pill] : pills_) {
@@ -104,7 +107,8 @@ void TabStripRow::size_allocate_vfunc(int, int height, int) {
     if (!frame) return;
     const float w = static_cast<float>(std::max(0.0, std::round(frame->width)));
     const float h = static_cast<float>(height);
-    graphene_point_t centre = GRAPHENE_POINT_INIT(static_cast<float>(frame->x) + w / 2, h / 2);
+    const double left = mirrored ? rowWidth - frame->x - w : frame->x;
+    graphene_point_t centre = GRAPHENE_POINT_INIT(static_cast<float>(left) + w / 2, h / 2);
     GskTransform* transform = gsk_transform_translate(nullptr, &centre);
     transform = gsk_transform_scale(transform, static_cast<float>(frame->scale), static_cast<float>(frame->scale));
     graphene_point_t back = GRAPHENE_POINT_INIT(-w / 2, -h / 2);

@@ -129,7 +129,9 @@ void GlassPillToggle::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot
 
   const double r = PillToggleLook::kKnobDiameter / 2;
   const double travel = w - h;  // the knob's 28-point frame moves from one end of the track to the other
-  const double cx = x0 + h / 2 + travel * knobPosition();
+  // On is the trailing end: the left one, right to left.
+  const double along = get_direction() == Gtk::TextDirection::RTL ? 1 - knobPosition() : knobPosition();
+  const double cx = x0 + h / 2 + travel * along;
   const double cy = y0 + h / 2;
   // A soft shadow 1 point down with a blur of about 2 points, built from a few fading rings.
   for (int i = 3; i >= 1; --i) {

@@ -29,7 +29,10 @@ void MaxWidthFrame::measure_vfunc(Gtk::Orientation orientation, int for_size, in
 
 void MaxWidthFrame::size_allocate_vfunc(int width, int height, int baseline) {
   if (!child()) return;
-  child()->size_allocate(Gtk::Allocation(0, 0, childWidth(width), height), baseline);
+  const int childWidth = this->childWidth(width);
+  // At the leading edge: the right one, right to left.
+  const int x = get_direction() == Gtk::TextDirection::RTL ? std::max(0, width - childWidth) : 0;
+  child()->size_allocate(Gtk::Allocation(x, 0, childWidth, height), baseline);
 }
 
 }  // namespace tamberlyne::design::gtk

@@ -17,6 +17,7 @@
 #include "design/StyleSheet.h"
 #include "launcher/gtk/LauncherRootView.h"
 #include "updates/ForceUpdateGate.h"
+#include "updates/gtk/AboutPanel.h"
 #include "updates/gtk/ForceUpdateWindowContent.h"
 
 namespace tamberlyne::app {
@@ -74,22 +75,20 @@ std::vector<Gdk::Rectangle> windowButtons(Gtk::Widget& headerBar, Gtk::Widget& w
 
 // The tab strip spans the title bar: it starts at the window's leading edge, where the row's own 12-point padding is
 // all that comes before the first pill, and ends at the window buttons, and the pills share all of that width. It
-// stays so when a new appearance rebuilds it. Left to right and right to left, in both appearances; screenshots of six
-// tabs for review.
+// stays so when a new appearance rebuilds it. Left to right and right to left (where the first pill stands at the
+// right), in both appearances; screenshots of six tabs for review.
 TEST_F(WindowManagerTest, TheTabStripSpansTheTitleBarFromTheLeadingEdgeToTheWindowButtons) {
   struct Case {
     design::AppearanceMode mode;
     Gtk::TextDirection direction;
     const char* name;
   };
-  struct DirectionReset {
-    ~DirectionReset() { Gtk::Widget::set_default_direction(Gtk::TextDirection::LTR); }
-  } reset;
   for (const auto& c : {Case{design::AppearanceMode::light, Gtk::TextDirection::LTR, "light"},
                         Case{design::AppearanceMode::dark, Gtk::TextDirection::LTR, "dark"},
-                        Case{design::AppearanceMode::light, Gtk::TextDirection::RTL, "light-rtl"}}) {
+                        Case{design::AppearanceMode::light, Gtk::TextDirection::RTL, "light-rtl"},
+                        Case{design::AppearanceMode::dark, Gtk::TextDirection::RTL, "dark-rtl"}}) {
     SCOPED_TRACE(c.name);
-    Gtk::Widget::set_default_direction(c.direction);
+    const testing::TextDirectionInScope inScope(c.direction);
     themeManager.commitMode(c.mode);
     manager.openBrowserWindow(localRequest(6), themeManager, sessions, configuration);
     waitShown();
@@ -122,11 +121,18 @@ TEST_F(WindowManagerTest, TheTabStripSpansTheTitleBarFromTheLeadingEdgeToTheWind
         outermost = rtl ? std::min(outermost, b.get_x()) : std::max(outermost, b.get_x() + b.get_width());
       EXPECT_EQ(rtl ? outermost - bar.get_x() : barEnd - outermost, 8);
 
-      // The pills share the width the strip is given.
+      // The pills share the width the strip is given. The first stands 12 points in from the strip's leading edge,
+      // the next ones follow it towards the trailing edge.
       const double width = chrome::TabStripLayout::tabWidth(span.get_width(), 6);
       EXPECT_DOUBLE_EQ(strip().tabWidth(), width);
       ASSERT_EQ(strip().pills().size(), 6u);
       for (auto* pill : strip().pills()) EXPECT_NEAR(testing::boundsIn(*pill, *window).get_width(), width, 1);
+      const auto first = testing::boundsIn(*strip().pills()[0], *window);
+      const auto second = testing::boundsIn(*strip().pills()[1], *window);
+      EXPECT_EQ(rtl ? spanEnd - (first.get_x() + first.get_width()) : first.get_x() - span.get_x(), 12);
+      const int between = rtl ? first.get_x() - (second.get_x() + second.get_width())
+                              : second.get_x() - (first.get_x() + first.get_width());
+      EXPECT_EQ(between, 6);
       std::cout << c.name << ", " << when << ": title bar " << bar.get_x() << "+" << bar.get_width() << ", strip "
                 << span.get_x() << "+" << span.get_width() << ", gap to the buttons " << gap << ", pills " << width
                 << "\n";
@@ -301,6 +307,49 @@ TEST_F(WindowManagerTest, WindowScreenshotsInLightAndDark) {
     EXPECT_LT(bounds.get_y() + bounds.get_height(), testing::boundsIn(root(), *window).get_y() - origin.get_y() + 1);
     manager.closeAllBrowserWindows();
     testing::pumpMainLoop();
+  }
+}
+
+// Right to left, in both appearances: the error page of a refused connection, the forced-update overlay over a
+// browser window and the About panel, as GTK mirrors their boxes. Screenshots for review.
+TEST_F(WindowManagerTest, RightToLeftTheErrorPageTheForcedUpdateOverlayAndAboutInLightAndDark) {
+  const testing::TextDirectionInScope inScope(Gtk::TextDirection::RTL);
+  const testing::RefusingPort refusing;
+  for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
+    const std::string name(toString(mode));
+    SCOPED_TRACE(name);
+    themeManager.commitMode(mode);
+    auto request = localRequest(1);
+    request.address = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/";
+    manager.openBrowserWindow(request, themeManager, sessions, configuration);
+    waitShown();
+    auto* window = manager.browserWC()->window();
+    ASSERT_TRUE(testing::pumpUntil([&] { return root().showsErrorPage() && root().errorView().get_mapped(); }, 30000));
+    testing::pumpFrames(*window, 15);  // past the fade
+    EXPECT_TRUE(
+        testing::WidgetImage(*window).savePng(std::string(TB_SCREENSHOT_DIR) + "/error-page-rtl-" + name + ".png"));
+    manager.closeAllBrowserWindows();
+    testing::pumpMainLoop();
+
+    blockWithForcedUpdate();
+    manager.openBrowserWindow(localRequest(2), themeManager, sessions, configuration);
+    waitShown();
+    window = manager.browserWC()->window();
+    ASSERT_TRUE(manager.browserContent()->showsOverlay());
+    testing::pumpFrames(*window, 3);
+    EXPECT_TRUE(testing::WidgetImage(*window).savePng(std::string(TB_SCREENSHOT_DIR) + "/force-update-overlay-rtl-" +
+                                                      name + ".png"));
+    manager.closeAllBrowserWindows();
+    testing::pumpMainLoop();
+    updateGate->isBlocking.set(false);
+
+    updates::gtk::AboutPanel about([](const std::string&) {});
+    about.show(nullptr);
+    auto* panel = about.visibleDialog();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(testing::pumpUntil([&] { return panel->get_mapped() && panel->get_width() > 0; }));
+    testing::pumpFrames(*panel, 2);
+    EXPECT_TRUE(testing::WidgetImage(*panel).savePng(std::string(TB_SCREENSHOT_DIR) + "/about-rtl-" + name + ".png"));
   }
 }
 

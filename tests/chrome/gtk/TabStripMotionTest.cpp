@@ -2,7 +2,8 @@
 // title, the title's font, the tooltips, the drawing order, the spinner's scale, the pills' springs on the frame
 // clock (and none with animations off, and no frames once at rest), pills coming and going, the row gliding a pill
 // to the middle (after a select, and 0.1 s after a change of the tab count but not for the tabs the strip is made
-// with), shadows below the strip, and screenshots of the strip with 1, 3 and 12 tabs in both palettes.
+// with), shadows below the strip, the row and its pills mirrored right to left, and screenshots of the strip with 1, 3
+// and 12 tabs in both palettes.
 #include "ChromeGtkFixture.h"
 #include "browser/gtk/TexturePng.h"
 #include "chrome/TabStripLayout.h"
@@ -418,6 +419,86 @@ TEST_F(TabStripMotionTest, TheTabsTheStripIsMadeWithAreNotCentredButEachLaterCha
     EXPECT_EQ(scroll()->get_value(), scroll()->get_upper() - scroll()->get_page_size());
     const auto bounds = testing::boundsIn(last, *strip);
     EXPECT_EQ(bounds.get_x() + bounds.get_width(), kStripWidth - 12);
+  }
+}
+
+// How far a box lies from the leading edge of an area `width` wide: from the left, or right to left from the right.
+int fromLeading(const Gdk::Rectangle& box, int width, bool rtl) {
+  return rtl ? width - (box.get_x() + box.get_width()) : box.get_x();
+}
+
+// Six tabs both ways: the row starts at the strip's leading edge with its 12-point inset and runs on in the tabs'
+// order, every pill 6 points after the one before; inside a pill the icon and title sit at its leading side and the
+// close button 12 points in from its trailing side (the hovered first pill's and the selected last pill's).
+TEST_F(TabStripMotionTest, SixTabsRunFromTheLeadingEdgeWithTheCloseButtonsAtTheTrailingSide) {
+  setAnimations(false);
+  for (const auto direction : {Gtk::TextDirection::LTR, Gtk::TextDirection::RTL}) {
+    const bool rtl = direction == Gtk::TextDirection::RTL;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    const testing::TextDirectionInScope inScope(direction);
+    open(6);
+    pillAt(0).setHovering(true);
+    testing::pumpFrames(*window, 2);
+    const int width = static_cast<int>(TabStripLayout::tabWidth(kStripWidth, 6));
+    ASSERT_EQ(width, 162);
+    for (std::size_t i = 0; i < 6; ++i) {
+      SCOPED_TRACE("pill " + std::to_string(i));
+      auto& pill = pillAt(i);
+      const auto bounds = testing::boundsIn(pill, *strip);
+      EXPECT_EQ(bounds.get_width(), width);
+      EXPECT_EQ(fromLeading(bounds, kStripWidth, rtl), 12 + static_cast<int>(i) * (width + 6));
+      EXPECT_EQ(fromLeading(testing::boundsIn(pill.titleLabel(), pill), width, rtl), 12 + 16 + 8)
+          << "the title after the icon";
+      if (i == 0 || i == 5) {
+        ASSERT_TRUE(pill.showsCloseButton());
+        const auto close = testing::boundsIn(pill.closeButton(), pill);
+        EXPECT_EQ(close.get_width(), 16);
+        EXPECT_EQ(fromLeading(close, width, rtl), width - 12 - 16) << "the close button at the trailing side";
+      }
+    }
+    EXPECT_EQ(scroll()->get_value(), rtl ? scroll()->get_upper() - scroll()->get_page_size() : 0)
+        << "the row shows its leading end";
+    window->unset_child();
+  }
+}
+
+// Right to left everything runs leftwards: a new pill comes in from the left of its place, a select glides the row
+// so that the pill ends in the middle, and the last pill is at the row's trailing (left) end.
+TEST_F(TabStripMotionTest, RightToLeftNewPillsComeInFromTheLeftAndASelectGlidesToTheMiddle) {
+  setAnimations(true);
+  const testing::TextDirectionInScope inScope(Gtk::TextDirection::RTL);
+  open(2);
+  addTab("Third");
+  auto* added = strip->pills().back();
+  std::vector<int> places;  // where each frame found it
+  const guint recording = strip->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+    if (added->get_width() > 0) places.push_back(testing::boundsIn(*added, *strip).get_x());
+    return true;
+  });
+  settle();
+  strip->remove_tick_callback(recording);
+  const int last = testing::boundsIn(*added, *strip).get_x();
+  EXPECT_EQ(last, kStripWidth - 12 - 3 * 240 - 2 * 6) << "after the first two, to their left";
+  ASSERT_GE(places.size(), 2u);
+  // It moves rightwards to its place (where the spring may overshoot it a little and settle back).
+  EXPECT_LT(places.front(), last - 100) << "it comes in from the trailing side";
+  const auto arrival = std::find_if(places.begin(), places.end(), [&](int x) { return x >= last; });
+  EXPECT_TRUE(std::is_sorted(places.begin(), arrival)) << ::testing::PrintToString(places);
+  EXPECT_LE(*std::max_element(places.begin(), places.end()), last + 6) << ::testing::PrintToString(places);
+
+  open(20);
+  EXPECT_EQ(scroll()->get_value(), scroll()->get_upper() - scroll()->get_page_size()) << "the leading end shows";
+  EXPECT_EQ(fromLeading(testing::boundsIn(pillAt(0), *strip), kStripWidth, true), 12);
+  for (const std::size_t index : {std::size_t{10}, std::size_t{19}, std::size_t{6}}) {
+    SCOPED_TRACE("select " + std::to_string(index));
+    strip->handleTabSelect(state->tabs.get()[index]->id());
+    ASSERT_TRUE(glideEnds());
+    if (index == 19) {
+      EXPECT_EQ(scroll()->get_value(), 0) << "the trailing end is the left one";
+      EXPECT_EQ(testing::boundsIn(pillAt(19), *strip).get_x(), 12);
+    } else {
+      EXPECT_NEAR(centreInStrip(pillAt(index)), kStripWidth / 2.0, 1);
+    }
   }
 }
 

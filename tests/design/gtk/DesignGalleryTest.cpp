@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "GtkTestSupport.h"
 #include "WidgetImage.h"
 #include "TestSupport.h"
 #include "design/AssetCatalog.h"
@@ -18,6 +19,7 @@
 #include "design/gtk/GlassPillToggle.h"
 #include "design/gtk/GtkAppearanceHost.h"
 #include "design/gtk/InfoAlertChrome.h"
+#include "design/gtk/MaxWidthFrame.h"
 #include "design/gtk/TamberlyneAppButton.h"
 #include "design/gtk/TamberlyneDivider.h"
 #include "design/gtk/TamberlyneLogoMark.h"
@@ -228,17 +230,19 @@ class DesignGalleryTest : public ::testing::TestWithParam<AppearanceMode> {
     testing::ensureGtkWithSoftwareRenderer();
     ThemeStyleProvider::install(TamberlyneLightTheme(), TamberlyneDarkTheme());
   }
+  // The mode under test is the stored one, applied to every window.
+  DesignGalleryTest() { themeManager.applyAppearanceToAllWindows(themeManager.mode.get()); }
+
+  testing::MemoryKeyValueStore store;
+  bool stored = (store.values["AppearanceMode"] = std::string(toString(GetParam())), true);
+  GtkAppearanceHost host;
+  ThemeManager themeManager{std::make_shared<TamberlyneLightTheme>(), std::make_shared<TamberlyneDarkTheme>(), store,
+                            &host};
 };
 
 TEST_P(DesignGalleryTest, EveryControlInEveryStateReachesTheScreen) {
   const AppearanceMode mode = GetParam();
   const bool dark = mode == AppearanceMode::dark;
-  testing::MemoryKeyValueStore store;
-  store.values["AppearanceMode"] = std::string(toString(mode));
-  GtkAppearanceHost host;
-  ThemeManager themeManager(std::make_shared<TamberlyneLightTheme>(), std::make_shared<TamberlyneDarkTheme>(), store,
-                            &host);
-  themeManager.applyAppearanceToAllWindows(themeManager.mode.get());
 
   Probes probes;
   Gtk::Window window;
@@ -309,6 +313,65 @@ TEST_P(DesignGalleryTest, EveryControlInEveryStateReachesTheScreen) {
   const auto inBox = testing::boundsIn(*probes.boxDisabledPrimary, window);
   expectPixel(image.pixel(inBox.get_x() + inBox.get_height() / 2, inBox.get_y() + inBox.get_height() / 2),
               opaque(blue), "primary in a disabled container");
+}
+
+// Right to left, what the controls place or draw themselves starts at the leading (right) edge: the window's gradient
+// runs from the top right, a switch that is on has its knob at the left, and a frame narrower than its room holds its
+// child at the right.
+TEST_P(DesignGalleryTest, RightToLeftWhatIsPlacedOrDrawnByHandStartsAtTheRight) {
+  const AppearanceMode mode = GetParam();
+  const bool dark = mode == AppearanceMode::dark;
+  const testing::TextDirectionInScope inScope(Gtk::TextDirection::RTL);
+
+  GlassPillToggle* toggles[2] = {};
+  Gtk::Box* framed = nullptr;
+  MaxWidthFrame* frame = nullptr;
+  Gtk::Window window;
+  window.set_decorated(false);
+  window.set_default_size(400, 300);
+  applyAppTheme(window, themeManager, [&] {
+    auto* page = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 18);
+    page->set_margin(28);
+    for (auto*& toggle : toggles) {
+      toggle = Gtk::make_managed<GlassPillToggle>();
+      toggle->set_halign(Gtk::Align::START);
+      page->append(*toggle);
+    }
+    toggles[0]->setOn(true);
+    frame = Gtk::make_managed<MaxWidthFrame>(200);
+    framed = Gtk::make_managed<Gtk::Box>();
+    framed->set_size_request(-1, 20);
+    frame->setChild(*framed);
+    page->append(*frame);
+    return page;
+  });
+  window.present();
+  ASSERT_TRUE(testing::pumpUntil([&] { return window.get_mapped() && window.get_width() > 0; }));
+  for (auto* toggle : toggles) toggle->finishAnimation();
+  testing::pumpFrames(window, 2);
+  const testing::WidgetImage image(window);
+  const std::string path = std::string(TB_GALLERY_DIR) + "/gallery-rtl-" + std::string(toString(mode)) + ".png";
+  ASSERT_TRUE(image.savePng(path)) << path;
+
+  const auto& stops = windowBackgroundGradient(dark).stops;
+  expectPixel(image.pixel(image.width() - 4, 3), opaque(stops[0]), "top-right gradient");
+  expectPixel(image.pixel(3, image.height() - 4), opaque(stops[2]), "bottom-left gradient");
+
+  const Rgba8 white{255, 255, 255, 255};
+  for (const bool on : {true, false}) {
+    const auto bounds = testing::boundsIn(*toggles[on ? 0 : 1], window);
+    const int y = bounds.get_y() + bounds.get_height() / 2;
+    const int left = bounds.get_x() + 14, right = bounds.get_x() + bounds.get_width() - 14;
+    expectPixel(image.pixel(on ? left : right, y), white, on ? "on: knob at the left" : "off: knob at the right");
+    const auto track = image.pixel(on ? right : left, y);
+    EXPECT_LT(track.r + track.g + track.b, 3 * 250) << "the other end shows the track";
+  }
+
+  const auto frameBounds = testing::boundsIn(*frame, window);
+  const auto childBounds = testing::boundsIn(*framed, window);
+  ASSERT_GT(frameBounds.get_width(), 200) << "room to spare";
+  EXPECT_EQ(childBounds.get_width(), 200);
+  EXPECT_EQ(childBounds.get_x() + childBounds.get_width(), frameBounds.get_x() + frameBounds.get_width());
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DesignGalleryTest, ::testing::Values(AppearanceMode::light, AppearanceMode::dark),

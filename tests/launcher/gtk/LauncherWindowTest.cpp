@@ -273,6 +273,31 @@ struct FinishedCycles final : updates::UpdaterDelegate {
 // "Update Now" on the blocked launcher is a check the user starts, so it ends in the answer window of a failed check,
 // in words, when no check can run: without an update feed, and once the updater is gone. The answers go the way the
 // program sends them: the updater's delegate, then the answer window. Screenshots of the answers in light and dark.
+// Right to left the launcher mirrors: a switch that is off shows its knob at its right end, and the forced-update
+// overlay takes the form's place as it does left to right. Screenshots of both in both appearances.
+TEST_F(LauncherWindowTest, RightToLeftTheFormAndTheForcedUpdateOverlayInLightAndDark) {
+  const testing::TextDirectionInScope inScope(Gtk::TextDirection::RTL);
+  gate.currentMarketing.set("3.7.2");
+  gate.currentBuild.set(41);
+  gate.requiredMarketing.set("3.8.0");
+  gate.requiredBuild.set(0);
+  for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    const std::string name(design::toString(mode));
+    SCOPED_TRACE(name);
+    gate.isBlocking.set(false);
+    open(mode);
+    ASSERT_FALSE(form().vpnSwitch().isOn());
+    EXPECT_EQ(knobEnd(form().vpnSwitch().toggle()), KnobEnd::right) << "off is the leading end";
+    screenshot("launcher-rtl-" + name);
+    gate.isBlocking.set(true);
+    settle();
+    ASSERT_TRUE(content->showsOverlay());
+    screenshot("launcher-forced-update-rtl-" + name);
+    controller.reset();
+    content.reset();
+  }
+}
+
 TEST_F(LauncherWindowTest, UpdateNowWithoutACheckThatCanRunAnswersInAWindow) {
   struct Case {
     const char* name;

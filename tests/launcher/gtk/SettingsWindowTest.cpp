@@ -217,6 +217,25 @@ TEST_F(SettingsWindowTest, DarkWindowWithItsFooter) {
   click(view().cancelButton());
 }
 
+// Right to left the settings form mirrors: a switch that is on shows its knob at its left end, one that is off at its
+// right end. Screenshots in both appearances.
+TEST_F(SettingsWindowTest, RightToLeftInLightAndDark) {
+  const testing::TextDirectionInScope inScope(Gtk::TextDirection::RTL);
+  for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
+    const std::string name(design::toString(mode));
+    SCOPED_TRACE(name);
+    themeManager->commitMode(mode);
+    open();
+    ASSERT_TRUE(view().confirmQuitSwitch().isOn());
+    ASSERT_FALSE(view().blankPageSwitch().isOn());
+    EXPECT_EQ(knobEnd(view().confirmQuitSwitch().toggle()), KnobEnd::left) << "on is the trailing end";
+    EXPECT_EQ(knobEnd(view().blankPageSwitch().toggle()), KnobEnd::right) << "off is the leading end";
+    screenshot("settings-rtl-" + name);
+    presenter.reset();
+    testing::pumpMainLoop();
+  }
+}
+
 TEST_F(SettingsWindowTest, NeverSmallerThanItsMinimum) {
   open();
   window().set_default_size(100, 100);
