@@ -184,7 +184,7 @@ void HttpRemoteConfigClient::fetchAndActivate(std::function<void(const RemoteFet
   request.ignoreCache = true;
   request.allowLoopbackHttp = state.options.allowLoopbackHttp;
   state.work.run([transport = state.transport, request = std::move(request)] { return transport->perform(request); },
-                 [&state](const HttpResult& result) { state.finish(state.activate(result)); });
+                 [&state](const HttpResult& result) { state.finish(state.activate(result)); }, failedRequest);
 }
 
 std::string HttpRemoteConfigClient::stringValue(const std::string& key) const {
