@@ -1,22 +1,54 @@
 #include "core/BackgroundWork.h"
 
+#include "core/ExceptionBoundary.h"
+#include "core/Logger.h"
+
 namespace tamberlyne::core {
+namespace {
+
+BackgroundWork::ThreadStarter gThreadStarter;
+
+}  // namespace
+
+void BackgroundWork::setThreadStarterForTesting(ThreadStarter starter) { gThreadStarter = std::move(starter); }
 
 BackgroundWork::~BackgroundWork() {
   self_.reset();  // results already posted find their owner gone
   joinAll();
 }
 
-void BackgroundWork::start(std::function<MainLoop::Job()> work) {
+void BackgroundWork::start(std::function<MainLoop::Job()> work,
+                           std::function<MainLoop::Job(const std::string&)> failure) {
   const std::uint64_t run = nextRun_++;
   // Taken here, on the main thread: the worker never reads the process's main loop setting.
   MainLoop& loop = mainLoop();
-  threads_.emplace(run, std::thread([&loop, work = std::move(work), self = std::weak_ptr<BackgroundWork*>(self_),
-                                     run, generation = generation_]() mutable {
-                     loop.post([self, run, generation, job = work()] {
-                       if (auto owner = self.lock()) (*owner)->deliver(run, generation, job);
-                     });
-                   }));
+  // The body never lets anything out of its thread, where it would end the process: work that throws fails.
+  std::function<void()> body = [&loop, work = std::move(work), failure, self = std::weak_ptr<BackgroundWork*>(self_),
+                                run, generation = generation_]() mutable noexcept {
+    try {
+      MainLoop::Job job;
+      try {
+        job = work();
+      } catch (...) {
+        reportCaughtException(ExceptionBoundary::workerThread);
+        job = failure(textOfCaughtException());
+      }
+      loop.post([self, run, generation, job = std::move(job)] {
+        if (auto owner = self.lock()) (*owner)->deliver(run, generation, job);
+      });
+    } catch (...) {
+      reportCaughtException(ExceptionBoundary::workerThread);
+    }
+  };
+  // The slot exists before the thread does: a thread that has started is always held, and joined.
+  auto& thread = threads_[run];
+  try {
+    thread = gThreadStarter ? gThreadStarter(std::move(body)) : std::thread(std::move(body));
+  } catch (const std::exception& error) {
+    threads_.erase(run);
+    TB_LOG_ERROR(std::string("BackgroundWork: cannot start a thread - ") + error.what());
+    post(failure(error.what()));
+  }
 }
 
 void BackgroundWork::post(MainLoop::Job job) {

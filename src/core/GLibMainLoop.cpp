@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "core/ExceptionBoundary.h"
+
 namespace tamberlyne::core {
 namespace {
 
@@ -14,7 +16,11 @@ gboolean runPending(gpointer data) {
   auto* pending = static_cast<PendingJob*>(data);
   if (!pending->cancelled || !*pending->cancelled) {
     if (pending->cancelled) *pending->cancelled = true;
-    pending->job();
+    try {
+      pending->job();
+    } catch (...) {
+      reportCaughtException(ExceptionBoundary::mainLoopJob);
+    }
   }
   return G_SOURCE_REMOVE;
 }

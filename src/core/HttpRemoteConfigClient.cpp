@@ -66,8 +66,13 @@ struct HttpRemoteConfigClient::State {
 };
 
 void HttpRemoteConfigClient::State::loadCache() {
-  if (options.cacheFile.empty() || !std::filesystem::exists(options.cacheFile)) return;
-  const auto text = readFile(options.cacheFile);
+  if (options.cacheFile.empty()) return;
+  // A cache that cannot even be looked up (a folder left to another user, a link loop, a name too long) is as
+  // unreadable as a damaged one.
+  std::error_code error;
+  const bool present = std::filesystem::exists(options.cacheFile, error);
+  if (!present && !error) return;  // never fetched
+  const auto text = present ? readFile(options.cacheFile) : std::nullopt;
   const auto cache = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
   if (!cache.is_object() || !cache.contains("entries") || !cache["entries"].is_object()) {
     TB_LOG_ERROR("RemoteConfig: the cached remote configuration is unreadable - starting from the defaults");
@@ -184,7 +189,7 @@ void HttpRemoteConfigClient::fetchAndActivate(std::function<void(const RemoteFet
   request.ignoreCache = true;
   request.allowLoopbackHttp = state.options.allowLoopbackHttp;
   state.work.run([transport = state.transport, request = std::move(request)] { return transport->perform(request); },
-                 [&state](const HttpResult& result) { state.finish(state.activate(result)); });
+                 [&state](const HttpResult& result) { state.finish(state.activate(result)); }, failedRequest);
 }
 
 std::string HttpRemoteConfigClient::stringValue(const std::string& key) const {

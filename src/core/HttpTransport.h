@@ -46,6 +46,11 @@ struct HttpResult {
   bool ok() const { return response.has_value(); }
 };
 
+// A request that failed before any answer, for the reason given.
+inline HttpResult failedRequest(std::string message) {
+  return {std::nullopt, HttpError{HttpErrorKind::other, std::move(message)}};
+}
+
 // Blocking HTTP; call it off the main thread. TLS certificates and host names are always verified.
 class HttpTransport {
  public:

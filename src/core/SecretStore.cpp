@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "BundleInfo.h"
+#include "core/ExceptionBoundary.h"
 #include "core/Logger.h"
 
 namespace tamberlyne::core {
@@ -77,14 +78,14 @@ void LibsecretSecretStore::readAccountKey(AccountKeyReadingAnswer done) const {
   auto* pending = new PendingLookup{this, std::move(done)};
   secret_password_lookup(
       accountKeySchema(), nullptr,
-      [](GObject*, GAsyncResult* result, gpointer data) {
+      guardedCallback([](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<PendingLookup> pending(static_cast<PendingLookup*>(data));
         GError* raw = nullptr;
         std::unique_ptr<gchar, PasswordDeleter> password(secret_password_lookup_finish(result, &raw));
         std::unique_ptr<GError, ErrorDeleter> error(raw);
         auto reading = pending->store->readingOf(password.get(), failureOf(error.get()));
         if (pending->done) pending->done(std::move(reading));
-      },
+      }),
       pending, kKindAttribute, kKindValue, nullptr);
 }
 

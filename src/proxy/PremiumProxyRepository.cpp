@@ -51,6 +51,9 @@ void PremiumProxyRepository::fetchWithKey(std::uint64_t generation, const std::o
   work_.run([this, key = *key]() -> FetchOutcome { return service_.getPremiumProxies(key); },
             [this, generation, done = std::move(done)](FetchOutcome outcome) {
               finish(generation, std::move(outcome), done);
+            },
+            [](const std::string& reason) -> FetchOutcome {
+              return core::ServiceFailure{core::HttpError{core::HttpErrorKind::other, reason}};
             });
 }
 

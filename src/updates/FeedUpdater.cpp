@@ -75,7 +75,7 @@ void FeedUpdater::checkForUpdates() {
   request.headers = {{"Accept", "application/json"}};
 
   work_.run([request = std::move(request), transport = transport_] { return transport->perform(request); },
-            [this](const core::HttpResult& result) { finishCheck(result); });
+            [this](const core::HttpResult& result) { finishCheck(result); }, core::failedRequest);
 }
 
 void FeedUpdater::finishCheck(const core::HttpResult& result) {

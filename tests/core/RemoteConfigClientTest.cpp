@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "RemoteConfigTestServer.h"
@@ -172,13 +174,50 @@ TEST_F(RemoteConfigClientTest, SwitchedOffServiceFailsWithoutARequest) {
   EXPECT_EQ(client->stringValue("a"), "default");
 }
 
+// A cache that cannot be read, or not even looked up, is left alone: the client starts from the defaults and says so
+// once, without the cache's contents.
 TEST_F(RemoteConfigClientTest, UnreadableCacheStartsFromDefaults) {
-  ASSERT_TRUE(ensurePrivateDirectory(cacheFile.parent_path()));
+  const auto folder = cacheFile.parent_path();
+  ASSERT_TRUE(ensurePrivateDirectory(folder));
+  ASSERT_EQ(::symlink("loop", (folder / "loop").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+  };
+  const Case cases[] = {
+      {"a damaged file", cacheFile},
+      {"a folder that links to itself", folder / "loop" / "remote-config.json"},
+      {"a name longer than the system allows", folder / std::string(300, 'x') / "remote-config.json"},
+  };
   ASSERT_TRUE(writeFileAtomically(cacheFile, "{\"entries\": [\"password\"", nullptr));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    logs.clear();
+    cacheFile = c.file;
+    auto client = makeClient();
+    EXPECT_EQ(client->stringValue("a"), "default");
+    EXPECT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.contains("cached remote configuration is unreadable - starting from the defaults"));
+    for (const auto& line : logs.lines()) EXPECT_EQ(line.find("password"), std::string::npos);
+  }
+}
+
+// A fetch for which no thread can be started (the user's thread or process limit is reached) fails as a fetch that
+// cannot reach the service does, and does not start the interval.
+TEST_F(RemoteConfigClientTest, AFetchWhoseThreadCannotStartFailsAsUnreachable) {
+  server.serve(R"({"a": "remote"})");
   auto client = makeClient();
+  {
+    testing::ThreadStartsFail noThreads;
+    const auto result = fetch(*client);
+    EXPECT_EQ(errorCode(result), RemoteConfigError::transport);
+    EXPECT_EQ(std::get<RemoteConfigError>(result).localizedDescription,
+              "The remote configuration could not be fetched: Resource temporarily unavailable");
+  }
+  EXPECT_EQ(server.requests(), 0);
   EXPECT_EQ(client->stringValue("a"), "default");
-  EXPECT_TRUE(logs.contains("cached remote configuration is unreadable"));
-  for (const auto& line : logs.lines()) EXPECT_EQ(line.find("password"), std::string::npos);
+  EXPECT_EQ(fetch(*client), RemoteFetchResult(RemoteFetchStatus::fetchedFromRemote));
+  EXPECT_EQ(client->stringValue("a"), "remote");
 }
 
 TEST_F(RemoteConfigClientTest, DamagedFetchTimeInTheCacheCountsAsNeverFetched) {

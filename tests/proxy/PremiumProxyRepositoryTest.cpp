@@ -139,6 +139,22 @@ TEST_F(PremiumProxyRepositoryTest, EveryOutcomeIsPublishedAndFailuresEmptyTheLis
   }
 }
 
+// A refresh for which no thread can be started (the user's thread or process limit is reached) fails as a failed
+// fetch does: the list emptied, the loading over, and the refresh's completion called.
+TEST_F(PremiumProxyRepositoryTest, ARefreshWhoseThreadCannotStartFailsAsAFailedFetch) {
+  fillWithTenRows();
+  const auto requestsBefore = transport.requests().size();
+  {
+    testing::ThreadStartsFail noThreads;
+    refreshAndWait();
+  }
+  EXPECT_TRUE(repository.proxies.get().empty());
+  EXPECT_EQ(loadingHistory, (std::vector<bool>{true, false}));
+  EXPECT_EQ(transport.requests().size(), requestsBefore);
+  EXPECT_EQ(logs.lines().size(), 1u);
+  EXPECT_TRUE(logs.contains("BackgroundWork: cannot start a thread - Resource temporarily unavailable"));
+}
+
 TEST_F(PremiumProxyRepositoryTest, AuthProxiesTakeFreshIdsAndClampedPorts) {
   transport.enqueue(FakeHttpTransport::reply(200, v::kRowsPlaintext));
   refreshAndWait();

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <system_error>
 
+#include "core/BackgroundWork.h"
 #include "core/MainLoop.h"
 
 namespace tamberlyne::testing {
@@ -94,6 +96,14 @@ TelemetryFixture::~TelemetryFixture() {
   core::CrashReportingManager::setSharedForTesting(nullptr);
   core::AnalyticsManager::setClient(nullptr);
 }
+
+ThreadStartsFail::ThreadStartsFail() {
+  core::BackgroundWork::setThreadStarterForTesting([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+}
+
+ThreadStartsFail::~ThreadStartsFail() { core::BackgroundWork::setThreadStarterForTesting(nullptr); }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tamberlyne-test-XXXXXX").string();

@@ -92,6 +92,16 @@ class TelemetryFixture : public ::testing::Test {
   CapturingLogSink logs;
 };
 
+// For the life of the object no thread can be started for background work: starting one fails as std::thread does
+// when the user's thread or process limit is reached ("Resource temporarily unavailable").
+class ThreadStartsFail {
+ public:
+  ThreadStartsFail();
+  ~ThreadStartsFail();
+  ThreadStartsFail(const ThreadStartsFail&) = delete;
+  ThreadStartsFail& operator=(const ThreadStartsFail&) = delete;
+};
+
 // A fresh temporary folder, removed with the object.
 class TempDir {
  public:

@@ -182,6 +182,22 @@ TEST_F(FeedUpdaterTest, UnreachableFeedIsAFailedCheck) {
   EXPECT_FALSE(updater->availableUpdate().has_value());
 }
 
+// "Check for Updates…" when no thread can be started for the check (the user's thread or process limit is reached):
+// a failed check that says the feed could not be reached, after which the updater can check again.
+TEST_F(FeedUpdaterTest, ACheckWhoseThreadCannotStartIsAFailedCheck) {
+  server.answer(200, R"({"items":[{"version":"3.9.0","build":390}]})");
+  auto updater = makeUpdater(server.url());
+  {
+    testing::ThreadStartsFail noThreads;
+    runCheck(*updater);
+  }
+  EXPECT_EQ(delegate.calls, (std::vector<std::string>{"failed:1"}));
+  ASSERT_TRUE(delegate.lastError.has_value());
+  EXPECT_EQ(delegate.lastError->localizedDescription,
+            "The update feed could not be reached: Resource temporarily unavailable");
+  EXPECT_TRUE(updater->canCheckForUpdates().get());
+}
+
 // Without a feed no check can start, and one asked for all the same (the forced-update overlay's "Update Now")
 // ends at once as a failed cycle that says why; before start and while a check runs, asking does nothing.
 TEST_F(FeedUpdaterTest, CannotCheckBeforeStartWithoutAFeedOrWhileChecking) {

@@ -3,6 +3,7 @@
 #include "BundleInfo.h"
 #include "app/RendererChoice.h"
 #include "app/gtk/Tamberlyne.h"
+#include "core/gtk/GlibExceptionHandler.h"
 
 namespace tamberlyne::app {
 namespace {
@@ -16,6 +17,7 @@ Glib::RefPtr<Gtk::Application> createApplication() {
 
 TamberlyneApplication::TamberlyneApplication()
     : application_(createApplication()) {
+  core::gtk::installGlibExceptionHandler();  // before any handler of ours can run
   application_->signal_startup().connect([this] { onStartup(); });
   application_->signal_activate().connect([this] { onActivate(); });
   application_->signal_shutdown().connect([this] { onShutdown(); });

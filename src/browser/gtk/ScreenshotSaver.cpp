@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/ExceptionBoundary.h"
 #include "core/GObjectPtr.h"
 #include "core/GWeakPtr.h"
 #include "core/Logger.h"
@@ -69,11 +70,11 @@ void confirmReplacing(GtkWindow* chooser, DialogCall* call, const std::filesyste
     std::filesystem::path file;
   };
   g_signal_connect_data(
-      question, "response", G_CALLBACK(+[](GtkDialog* asked, int response, Replacing* replacing) {
+      question, "response", G_CALLBACK(core::guardedCallback([](GtkDialog* asked, int response, Replacing* replacing) {
         const Replacing kept = *replacing;
         gtk_window_destroy(GTK_WINDOW(asked));  // frees `replacing`
         if (response == GTK_RESPONSE_ACCEPT) finishDialog(kept.chooser, kept.call, kept.file);
-      }),
+      })),
       new Replacing{chooser, call, file}, +[](gpointer data, GClosure*) { delete static_cast<Replacing*>(data); },
       static_cast<GConnectFlags>(0));
   gtk_window_present(GTK_WINDOW(question));
@@ -104,7 +105,7 @@ void askWithSaveDialog(GtkWindow* parent, const std::string& proposedName,
   G_GNUC_END_IGNORE_DEPRECATIONS
   labelNameField(dialog, "Save _As:");
   auto* call = new DialogCall{std::move(answer)};
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* shown, int response, DialogCall* c) {
+  g_signal_connect(dialog, "response", G_CALLBACK(core::guardedCallback([](GtkDialog* shown, int response, DialogCall* c) {
                      std::optional<std::filesystem::path> chosen;
                      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
                      if (response == GTK_RESPONSE_ACCEPT) {
@@ -135,7 +136,7 @@ void askWithSaveDialog(GtkWindow* parent, const std::string& proposedName,
                        chosen = named;
                      }
                      finishDialog(GTK_WINDOW(shown), c, std::move(chosen));
-                   }),
+                   })),
                    call);
   gtk_window_present(GTK_WINDOW(dialog));
 }
@@ -203,13 +204,13 @@ void revealInFileManager(const std::filesystem::path& path) {
   g_dbus_connection_call(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
       "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
+      core::guardedCallback([](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::filesystem::path> revealed(static_cast<std::filesystem::path*>(data));
         g_autoptr(GError) error = nullptr;
         g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         if (reply) return;
         openFolder(*revealed);  // no file manager on the bus: at least open the folder
-      },
+      }),
       folderPath);
 }
 

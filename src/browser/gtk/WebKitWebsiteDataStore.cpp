@@ -1,5 +1,6 @@
 #include "browser/gtk/WebKitWebsiteDataStore.h"
 
+#include "core/ExceptionBoundary.h"
 #include "core/MainLoop.h"
 
 namespace tamberlyne::browser::gtk {
@@ -17,9 +18,9 @@ WebKitWebsiteDataStore::WebKitWebsiteDataStore(core::Uuid identifier, std::optio
   // Pages never put files on the user's disk: a download (a response no view can show, a link marked "download")
   // is cancelled before it can choose where to go; the page's load then ends as an interrupted one.
   g_signal_connect(session, "download-started",
-                   G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+                   G_CALLBACK(core::guardedCallback([](WebKitNetworkSession*, WebKitDownload* download, gpointer) {
                      webkit_download_cancel(download);
-                   }),
+                   })),
                    nullptr);
   if (relayEndpoint_) {
     // No ignored hosts: loopback and local names go through the proxy too, nothing is ever sent direct.

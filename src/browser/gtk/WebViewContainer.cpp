@@ -1,6 +1,7 @@
 #include "browser/gtk/WebViewContainer.h"
 
 #include "browser/TabNavigationDelegate.h"
+#include "core/ExceptionBoundary.h"
 #include "core/MainLoop.h"
 #include "design/StyleSheet.h"
 
@@ -19,7 +20,7 @@ WebViewContainer::WebViewContainer(const WebViewWidgets& widgets, const std::sha
   tabsConnection_ = state->tabs.observe([this](const BrowserWindowState::Tabs&) { syncTabs(); });
   selectionConnection_ = state->selectedTabID.observe([this](const std::optional<core::Uuid>&) { showSelected(); });
   rootHandler_ = g_signal_connect_swapped(stack_.get(), "notify::root",
-                                          G_CALLBACK(+[](WebViewContainer* self) { self->followWindow(); }), this);
+                                          G_CALLBACK(core::guardedCallback([](WebViewContainer* self) { self->followWindow(); })), this);
   followWindow();
   syncTabs();
 }
@@ -45,7 +46,7 @@ void WebViewContainer::followWindow() {
   paletteWindow_ = root ? GTK_WIDGET(root) : nullptr;
   paletteHandler_ = 0;
   if (paletteWindow_) {
-    auto changed = +[](WebViewContainer* self) { self->followPalette(); };
+    auto changed = core::guardedCallback([](WebViewContainer* self) { self->followPalette(); });
     paletteHandler_ = g_signal_connect_swapped(paletteWindow_, "notify::css-classes", G_CALLBACK(changed), this);
   }
   followPalette();

@@ -1,5 +1,6 @@
 #include "launcher/gtk/SettingsView.h"
 
+#include "core/ExceptionBoundary.h"
 #include "design/AppTypography.h"
 #include "design/StyleSheet.h"
 #include "design/gtk/CardContainer.h"
@@ -188,7 +189,7 @@ Gtk::Widget& SettingsView::premiumCard() {
   });
   // Return in the field saves (gtkmm has no wrapper for this entry's "activate").
   g_signal_connect(keyEntry_.gobj(), "activate",
-                   G_CALLBACK(+[](GtkPasswordEntry*, gpointer view) { static_cast<SettingsView*>(view)->save(); }),
+                   G_CALLBACK(core::guardedCallback([](GtkPasswordEntry*, gpointer view) { static_cast<SettingsView*>(view)->save(); })),
                    this);
   card.append(keyEntry_);
   caption(keyStatus_);

@@ -355,6 +355,36 @@ class RemoteConfigFaultTest(ProgramFaultCase):
             self.assertFalse(os.path.exists(cache), "nothing of a refused answer kept")
         self.assertEqual(self.quit_program(self.program, asks=True), 0)
 
+    def test_cache_folder_that_cannot_be_looked_up_starts_from_the_defaults(self):
+        """The cache folder cannot even be looked up: the program's own folder in it a link to itself, or a cache
+        folder whose name is longer than the system allows (the tests run as root, whom a folder left to another
+        user does not stop). The program starts from the defaults, says once that the cache is unreadable, and runs
+        as usual: its form responds, and the service's answer puts the pool in force."""
+        def link_loop(env):
+            os.symlink("tamberlyne", os.path.join(env["XDG_CACHE_HOME"], "tamberlyne"))
+
+        def long_name(env):
+            env["XDG_CACHE_HOME"] = os.path.join(env["XDG_CACHE_HOME"], "x" * 300)
+
+        for name, spoil in (("a link loop", link_loop), ("a name too long", long_name)):
+            with self.subTest(name):
+                try:
+                    self.serve(held(pool_document()))
+                    spoil(self.env)
+                    self.start()
+                    self.check_form_responds()
+                    self.server.released.set()
+                    launch = self.control("push button", "Launch")
+                    region = self.control("combo box", "Select Region")
+                    wait_for("the pool in force", lambda: find(self.launcher, "label", VPN_UNAVAILABLE) is None
+                             and is_sensitive(region) and is_sensitive(launch))
+                    self.assertEqual(len(self.output_lines("cached remote configuration is unreadable - starting "
+                                                           "from the defaults")), 1)
+                    self.assertEqual(self.output_lines("Caught an exception"), [])
+                    self.assertEqual(self.quit_program(self.program, asks=True), 0)
+                finally:
+                    self.doCleanups()
+
     def test_update_now_without_an_update_feed_answers_in_words(self):
         """The services file names no update feed; the forced-update overlay's "Update Now" still ends in the answer
         of a failed check, in a titled window, in both appearances. The form is found before the answer is let go,
