@@ -856,16 +856,15 @@ TEST(ProxyRelayTest, ChecksInFlightWhenTheRelayIsDestroyedAreAnswered) {
     std::promise<bool> answers[2];
   };
   const auto held = std::make_shared<Held>();
-  ScriptedProxy silent[2] = {ScriptedProxy(ScriptedProxy::Behaviour::answerAndEcho, ""),
-                             ScriptedProxy(ScriptedProxy::Behaviour::answerAndEcho, "")};
+  // It takes one check and never answers; the other waits to be taken.
+  ScriptedProxy silent(ScriptedProxy::Behaviour::answerAndEcho, "");
   ProxyRelay::Options slowToGiveUp{::geteuid()};
   slowToGiveUp.probeTimeout = std::chrono::seconds(600);
   auto relay = std::make_unique<ProxyRelay>(slowToGiveUp);
-  std::unique_ptr<RelayEndpoint> endpoints[2];
+  auto endpoint = relay->openEndpoint(poolProxy(silent.port()));
+  ASSERT_TRUE(endpoint);
   for (int i = 0; i < 2; ++i) {
-    endpoints[i] = relay->openEndpoint(poolProxy(silent[i].port()));
-    ASSERT_TRUE(endpoints[i]);
-    endpoints[i]->checkUpstream([held, i](bool answered) {
+    endpoint->checkUpstream([held, i](bool answered) {
       std::unique_lock lock(held->mutex);
       if (!std::exchange(held->holding, true)) {
         held->changed.notify_all();
@@ -874,11 +873,9 @@ TEST(ProxyRelayTest, ChecksInFlightWhenTheRelayIsDestroyedAreAnswered) {
       held->answers[i].set_value(answered);
     });
   }
-  for (const auto& proxy : silent) {
-    for (int i = 0; i < 500 && proxy.requestCount() == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(proxy.requestCount(), 1);
-  }
+  for (int i = 0; i < 500 && silent.requestCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(silent.requestCount(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for the other check to send its request too
   std::thread destroying([&] { relay.reset(); });
   {
     std::unique_lock lock(held->mutex);
