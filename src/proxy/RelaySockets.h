@@ -30,8 +30,9 @@ using Task = asio::awaitable<T>;
 // ends the race whichever way it went.
 inline constexpr auto noThrow = asio::experimental::as_tuple(asio::use_awaitable);
 
-// A descriptor held in reserve: a connection takes one for its pool proxy's socket when it is accepted, so that it
-// never finds the table full halfway through.
+// A descriptor's owner, from the moment it is opened until a socket takes it (`release`): closed on every other way
+// out. Also a descriptor held in reserve (`reserveDescriptor`): a connection takes one for its pool proxy's socket
+// when it is accepted, so that it never finds the table full halfway through.
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
