@@ -643,7 +643,10 @@ bool waitsForEvents(pid_t thread) {
   std::string count;
   std::string timeout;
   file >> number >> descriptor >> events >> count >> timeout;
-  return (number == SYS_epoll_wait || number == SYS_epoll_pwait) && timeout != "0x0";
+#ifdef SYS_epoll_wait  // (not on every architecture: some have only epoll_pwait)
+  if (number == SYS_epoll_wait) return timeout != "0x0";
+#endif
+  return number == SYS_epoll_pwait && timeout != "0x0";
 }
 
 // The relay's I/O thread (an endpoint's check of its proxy answers there), once it has done what the check left
