@@ -214,18 +214,22 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
     co_await timer.async_wait(noThrow);
   }
 
-  // Says that the endpoint no longer listens, on every way out of its accept loop: one that failed (anything but a
-  // shortage, which `serve` takes) is not open any more, and its tab's proxy check answers so.
+  // Ends listening on every way out of the accept loop: the listener closes at once (no connection is taken into its
+  // queue for a loop that has gone), and the endpoint says it no longer listens. One whose loop failed (anything but
+  // a shortage, which `serve` takes) is not open any more, and its tab's proxy check answers so.
   struct ListenerEnds {
     ~ListenerEnds() {
+      std::error_code ignored;
+      listener.close(ignored);
       std::lock_guard lock(endpoint.mutex);
       endpoint.listening = false;
     }
     RelayEndpointState& endpoint;
+    asio::ip::tcp::acceptor& listener;
   };
 
   Task<void> acceptLoop(std::unique_ptr<asio::ip::tcp::acceptor> listener) {
-    const ListenerEnds ends{*this};
+    const ListenerEnds ends{*this, *listener};
     const Pointed<asio::ip::tcp::acceptor> listed(acceptor, *listener);
     const auto executor = co_await asio::this_coro::executor;
     asio::steady_timer timer(executor);
