@@ -3,8 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <exception>
-#include <future>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +20,26 @@ namespace tamberlyne::proxy {
 
 using namespace relay;
 
+namespace {
+
+// Logs a failure with `what` before its text. Noexcept: it runs in catch blocks and completion handlers, where a log
+// line that cannot be made (no memory for it) must not throw anything further; such a line is dropped.
+void logFailure(std::string_view what, std::exception_ptr failure) noexcept {
+  if (!failure) return;
+  try {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      TB_LOG_ERROR(std::string(what) + error.what());
+    } catch (...) {
+      TB_LOG_ERROR(std::string(what) + "unknown failure");
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 // The relay's I/O thread, its helper thread for owner checks, and its name lookups. Endpoints live on it until the
 // relay closes them.
 struct RelayCore {
@@ -28,8 +49,8 @@ struct RelayCore {
         try {
           io.run();
           return;
-        } catch (const std::exception& error) {
-          TB_LOG_ERROR(std::string("Proxy relay: a connection failed: ") + error.what());
+        } catch (...) {
+          logFailure("Proxy relay: a connection failed: ", std::current_exception());
         }
       }
     });
@@ -42,18 +63,25 @@ struct RelayCore {
     ownerChecks.join();
   }
 
-  // Runs `job` on the I/O thread and returns once it has run.
-  void runOnLoop(const std::function<void()>& job) {
+  // Runs `job` on the I/O thread and returns once it has run. It allocates nothing but `spare`, set aside by the
+  // caller: it closes endpoints from destructors, where running out of memory must not end the program.
+  template <typename Job>
+  void runOnLoop(Job& job, const std::shared_ptr<SpareMemory>& spare) {
     if (io.get_executor().running_in_this_thread()) {
       job();
       return;
     }
-    std::promise<void> done;
-    asio::post(io, [&] {
-      job();
-      done.set_value();
-    });
-    done.get_future().wait();
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    asio::post(io, asio::bind_allocator(SpareAllocator<void>(spare), [&] {
+                 job();
+                 const std::lock_guard lock(mutex);
+                 done = true;
+                 ran.notify_one();
+               }));
+    std::unique_lock lock(mutex);
+    ran.wait(lock, [&] { return done; });
   }
 
   asio::io_context io{1};
@@ -68,19 +96,30 @@ struct RelayCore {
 
 namespace {
 
-// Logs the end of a coroutine that failed; none may end the program.
-void logFailure(std::exception_ptr failure) {
-  if (!failure) return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    TB_LOG_ERROR(std::string("Proxy relay: ") + error.what());
-  } catch (...) {
-    TB_LOG_ERROR("Proxy relay: unknown failure");
-  }
-}
-
 constexpr auto kShortageBackOff = std::chrono::milliseconds(100);
+
+// The answer owed to whoever asked for a check of the pool proxy: given once, by the check, or as "cannot be
+// reached" by whatever ends the check otherwise, at the latest as its last holder lets it go (a check destroyed
+// unresumed with the relay's loop included).
+class OwedAnswer {
+ public:
+  explicit OwedAnswer(std::function<void(bool)> done) : done_(std::move(done)) {}
+  ~OwedAnswer() {
+    try {
+      give(false);
+    } catch (...) {
+      // The asker's own handler failed: there is nothing left to give.
+    }
+  }
+  OwedAnswer(const OwedAnswer&) = delete;
+  OwedAnswer& operator=(const OwedAnswer&) = delete;
+  void give(bool answers) {
+    if (auto call = std::exchange(done_, nullptr)) call(answers);
+  }
+
+ private:
+  std::function<void(bool)> done_;
+};
 
 }  // namespace
 
@@ -109,8 +148,13 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
     for (;;) {
       // The job captures only what is trivially destructible: GCC 12 may destroy a temporary in a co_await
       // expression twice.
-      owner = co_await offload(ownerChecks, [finder = &owners, answer = &options_.ownerOf, peer, self] {
-        return *answer ? (*answer)(peer, self) : finder->ownerOf(peer, self);
+      owner = co_await offload(ownerChecks, io, [finder = &owners, answer = &options_.ownerOf, peer, self]() noexcept {
+        try {
+          return *answer ? (*answer)(peer, self) : finder->ownerOf(peer, self);
+        } catch (...) {
+          // The kernel's tables could not be read (no memory, say): asked again like any unchecked owner.
+          return PeerOwner{PeerOwner::Kind::unchecked};
+        }
       });
       if (owner.kind != PeerOwner::Kind::unchecked || stopping || Clock::now() + kShortageBackOff >= deadline) break;
       backOff.expires_after(kShortageBackOff);
@@ -134,7 +178,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
 
   bool isOpen() const {
     std::lock_guard lock(mutex);
-    return !closed;
+    return !closed && listening;
   }
 
   // Ends the listener and every connection and check of this endpoint at once.
@@ -147,7 +191,7 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       running = std::exchange(core, nullptr);
     }
     if (running == nullptr) return;
-    running->runOnLoop([this] {
+    auto stop = [this] {
       stopping = true;
       std::error_code ignored;
       if (acceptor) acceptor->close(ignored);
@@ -155,7 +199,8 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       for (auto* socket : checks) socket->close(ignored);
       for (auto* wait : lookupWaits) wait->cancel();
       wake();
-    });
+    };
+    running->runOnLoop(stop, closing);
   }
 
   void wake() {
@@ -165,14 +210,28 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
   // Waits until `until`, or until a connection ends or the endpoint closes.
   Task<void> pause(asio::steady_timer& timer, Clock::time_point until) {
     timer.expires_at(until);
-    waker = &timer;
+    const Pointed<asio::steady_timer> waiting(waker, timer);
     co_await timer.async_wait(noThrow);
-    waker = nullptr;
   }
 
+  // Ends listening on every way out of the accept loop: the listener closes at once (no connection is taken into its
+  // queue for a loop that has gone), and the endpoint says it no longer listens. One whose loop failed (anything but
+  // a shortage, which `serve` takes) is not open any more, and its tab's proxy check answers so.
+  struct ListenerEnds {
+    ~ListenerEnds() {
+      std::error_code ignored;
+      listener.close(ignored);
+      std::lock_guard lock(endpoint.mutex);
+      endpoint.listening = false;
+    }
+    RelayEndpointState& endpoint;
+    asio::ip::tcp::acceptor& listener;
+  };
+
   Task<void> acceptLoop(std::unique_ptr<asio::ip::tcp::acceptor> listener) {
+    const ListenerEnds ends{*this, *listener};
+    const Pointed<asio::ip::tcp::acceptor> listed(acceptor, *listener);
     const auto executor = co_await asio::this_coro::executor;
-    acceptor = listener.get();
     asio::steady_timer timer(executor);
     bool shortageLogged = false;
     while (!stopping) {
@@ -200,11 +259,11 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       shortageLogged = false;
       serve(std::move(accepted), std::move(reserve));
     }
-    acceptor = nullptr;
   }
 
   // `accepted` is closed on every way out but the connection's start, which hands it to the connection's socket: a
-  // connection that cannot start ends, and its client sees it end.
+  // connection that cannot start ends, and its client sees it end. A shortage (no memory for one more connection)
+  // refuses that connection only; anything else thrown is a fault that ends the listener, which then says so.
   void serve(Fd accepted, Fd reserve) {
     try {
       auto sockets = std::make_shared<RelayConnectionSockets>(Socket(io));
@@ -215,10 +274,10 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
       sockets->client.set_option(asio::ip::tcp::no_delay(true), error);
       if (options_.startingConnection) options_.startingConnection();
       asio::co_spawn(io, serveOne(shared_from_this(), sockets, std::move(reserve)),
-                     [](std::exception_ptr failure) { logFailure(failure); });
-    } catch (const std::exception& error) {
+                     [](std::exception_ptr failure) { logFailure("Proxy relay: ", failure); });
+    } catch (const std::exception&) {
       // No memory for one more connection: it is refused, the others go on.
-      TB_LOG_ERROR(std::string("Proxy relay refused a connection: ") + error.what());
+      logFailure("Proxy relay refused a connection: ", std::current_exception());
     }
   }
 
@@ -253,37 +312,39 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
     co_await serveRelayConnection(*self, *sockets, reserve);
   }
 
-  // Whoever asks for a check is answered once: by the check, or that the proxy cannot be reached when the check
-  // fails on its way.
-  using CheckAnswer = std::shared_ptr<std::function<void(bool)>>;
-  static void answer(const CheckAnswer& done, bool answers) {
-    if (auto call = std::exchange(*done, nullptr)) call(answers);
-  }
-
-  static Task<void> check(std::shared_ptr<RelayEndpointState> self, CheckAnswer done) {
+  static Task<void> check(std::shared_ptr<RelayEndpointState> self, std::shared_ptr<OwedAnswer> done) {
     Socket probe(co_await asio::this_coro::executor);
     const Listed<Socket> listed(self->checks, probe);
     const auto addresses = co_await self->upstreamAddresses(Clock::now() + self->options_.probeTimeout);
     bool answers = false;
     if (!self->stopping) answers = co_await probeUpstream(probe, addresses, self->upstream_, self->options_.probeTimeout);
-    answer(done, answers);
+    done->give(answers);
   }
 
+  // Whoever asks is answered once: by the check, or that the proxy cannot be reached when the endpoint no longer
+  // listens or the check fails on its way (`OwedAnswer`).
   void checkUpstream(std::function<void(bool)> done) {
     RelayCore* running = nullptr;
     {
       std::lock_guard lock(mutex);
-      running = core;
+      if (listening) running = core;
     }
-    if (running == nullptr) {
-      done(false);
+    std::shared_ptr<OwedAnswer> owed;
+    try {
+      owed = std::make_shared<OwedAnswer>(std::move(done));
+    } catch (const std::exception&) {
+      done(false);  // still the caller's: no memory to hold it
       return;
     }
-    auto answering = std::make_shared<std::function<void(bool)>>(std::move(done));
-    asio::co_spawn(running->io, check(shared_from_this(), answering), [answering](std::exception_ptr failure) {
-      logFailure(failure);
-      answer(answering, false);
-    });
+    if (running == nullptr) return;
+    try {
+      asio::co_spawn(running->io, check(shared_from_this(), owed), [owed](std::exception_ptr failure) {
+        owed->give(false);
+        logFailure("Proxy relay: ", failure);
+      });
+    } catch (const std::exception&) {
+      logFailure("Proxy relay could not check its proxy: ", std::current_exception());
+    }
   }
 
   const AuthProxy upstream_;
@@ -293,7 +354,9 @@ struct RelayEndpointState final : RelayHost, std::enable_shared_from_this<RelayE
 
   mutable std::mutex mutex;
   bool closed = false;
+  bool listening = true;  // until the accept loop has ended
   RelayCore* core;  // while open
+  const std::shared_ptr<SpareMemory> closing = std::make_shared<SpareMemory>();  // for `close` to reach the loop
 
   // On the I/O thread only. `io` outlives every coroutine of the endpoint, while `core` is cleared by a close
   // from another thread before the loop has stopped the listener.
@@ -319,10 +382,12 @@ bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::millise
   asio::io_context io(1);
   Socket probe(io);
   asio::posix::stream_descriptor stop(io);
-  const int copy = ::dup(stopFd);
-  if (copy < 0) return false;
+  Fd copy(::dup(stopFd));
+  if (!copy) return false;
   std::error_code error;
-  stop.assign(copy, error);
+  stop.assign(copy.get(), error);
+  if (error) return false;  // a check that could not be stopped is not made
+  copy.release();
   // The stop signal closes the check's socket, which ends the check at once.
   stop.async_wait(asio::posix::stream_descriptor::wait_read, [&probe](std::error_code signalled) {
     std::error_code ignored;
@@ -333,13 +398,13 @@ bool upstreamAnswers(const AuthProxy& upstream, int stopFd, std::chrono::millise
     addresses = resolveUpstream(upstream.host, upstream.port);
   } catch (const std::exception&) {
     // The lookup could not be made: no proxy to ask.
-    logFailure(std::current_exception());
+    logFailure("Proxy relay: ", std::current_exception());
     return false;
   }
   bool answers = false;
   asio::co_spawn(io, probeUpstream(probe, addresses, upstream, timeout),
                  [&](std::exception_ptr failure, bool answered) {
-                   logFailure(failure);
+                   logFailure("Proxy relay: ", failure);
                    answers = !failure && answered;
                    std::error_code ignored;
                    stop.cancel(ignored);
@@ -374,15 +439,13 @@ std::unique_ptr<RelayEndpoint> ProxyRelay::openEndpoint(const AuthProxy& upstrea
   };
   try {
     if (!core_) core_ = std::make_unique<RelayCore>(options_);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return failed("relay socket", std::error_code(errno, std::generic_category()));
+    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return failed("relay socket", std::error_code(errno, std::generic_category()));
     auto listener = std::make_unique<asio::ip::tcp::acceptor>(core_->io);
     std::error_code error;
-    listener->assign(asio::ip::tcp::v4(), fd, error);
-    if (error) {
-      ::close(fd);
-      return failed("relay socket", error);
-    }
+    listener->assign(asio::ip::tcp::v4(), fd.get(), error);
+    if (error) return failed("relay socket", error);
+    fd.release();  // the listener's now
     // 127.0.0.1 only: no other host can reach an endpoint.
     listener->bind({asio::ip::address_v4::loopback(), 0}, error);
     if (!error) listener->listen(SOMAXCONN, error);
@@ -390,19 +453,21 @@ std::unique_ptr<RelayEndpoint> ProxyRelay::openEndpoint(const AuthProxy& upstrea
     if (error) return failed("relay listen", error);
 
     auto state = std::make_shared<RelayEndpointState>(upstream, options_, *core_, bound.port(), refused_);
-    // The completion handler holds the endpoint until its accept loop has ended: the loop resumes on the I/O thread
-    // after a close, when the last outside owner may already be gone.
-    asio::co_spawn(core_->io, state->acceptLoop(std::move(listener)),
-                   [state](std::exception_ptr failure) { logFailure(failure); });
+    // The endpoint has its owner before its loop starts: whatever fails from here closes it.
+    auto endpoint = std::make_unique<RelayEndpoint>(state);
     {
       std::lock_guard lock(mutex_);
       std::erase_if(endpoints_, [](const auto& weak) { return weak.expired(); });
       endpoints_.push_back(state);
     }
-    return std::make_unique<RelayEndpoint>(std::move(state));
-  } catch (const std::exception& error) {
+    // The completion handler holds the endpoint until its accept loop has ended: the loop resumes on the I/O thread
+    // after a close, when the last outside owner may already be gone.
+    asio::co_spawn(core_->io, state->acceptLoop(std::move(listener)),
+                   [state](std::exception_ptr failure) { logFailure("Proxy relay: ", failure); });
+    return endpoint;
+  } catch (const std::exception&) {
     // No memory or no thread for the relay: the tab is refused, the program goes on.
-    TB_LOG_ERROR(std::string("Proxy relay could not open an endpoint: ") + error.what());
+    logFailure("Proxy relay could not open an endpoint: ", std::current_exception());
     return nullptr;
   }
 }

@@ -29,9 +29,11 @@ class RelayEndpoint {
   RelayEndpoint& operator=(const RelayEndpoint&) = delete;
 
   std::uint16_t port() const;
+  // Whether it still takes connections: not once closed, nor once its listener has ended on a failure.
   bool isOpen() const;
-  // Asks the pool proxy whether it still answers (see `upstreamAnswers`); `done` runs on the relay's I/O thread,
-  // with false when the endpoint closes first.
+  // Asks the pool proxy whether it still answers (see `upstreamAnswers`); `done` runs once, on the relay's I/O
+  // thread, with false when the endpoint is not open or closes first (on the thread destroying the relay when that
+  // goes first).
   void checkUpstream(std::function<void(bool answers)> done);
 
  private:

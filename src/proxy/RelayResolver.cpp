@@ -74,17 +74,20 @@ RelayResolver::~RelayResolver() {
 Task<std::vector<RelayAddress>> RelayResolver::addresses(const std::string& host, std::uint16_t port,
                                                          asio::steady_timer& wait) {
   const auto now = Clock::now();
-  auto& slot = lookups_[{host, port}];
-  if (!slot) {
-    slot = std::make_shared<Lookup>();
-    // Hosts no connection needs any more are not kept.
+  auto known = lookups_.find({host, port});
+  if (known == lookups_.end()) {
+    // The entry is made whole before it is listed: a failure on the way lists nothing.
+    auto fresh = std::make_shared<Lookup>();
+    // Hosts no connection needs any more are not kept. One that a connection still waits for is, even when its run
+    // is given up on: the next run for its host goes into the same entry, and wakes that connection too.
     std::erase_if(lookups_, [&](const auto& entry) {
       const Lookup& other = *entry.second;
-      return &other != slot.get() && !other.awaited(now, connectTimeout_) &&
+      return other.waiting.empty() && !other.awaited(now, connectTimeout_) &&
              !other.stands(now, addressLifetime_, failedLookupLifetime_);
     });
+    known = lookups_.emplace(std::pair(host, port), std::move(fresh)).first;
   }
-  const std::shared_ptr<Lookup> lookup = slot;
+  const std::shared_ptr<Lookup> lookup = known->second;
   if (!lookup->awaited(now, connectTimeout_)) {
     if (lookup->stands(now, addressLifetime_, failedLookupLifetime_)) co_return lookup->found;
     start(lookup, host, port);

@@ -116,6 +116,9 @@ std::vector<RelayAddress> resolveUpstream(const std::string& host, std::uint16_t
 
 Task<Reach> connectUpstream(Socket& socket, const std::vector<RelayAddress>& addresses, Fd& reserve,
                             Clock::time_point deadline) {
+  // A new socket's descriptor until the socket has taken it. (At the top: GCC 12 miscompiles a coroutine whose nested
+  // block holds a local across a co_await.)
+  Fd fd;
   for (const auto& address : addresses) {
     asio::ip::tcp::endpoint endpoint;
     if (address.length > endpoint.capacity()) continue;
@@ -124,13 +127,14 @@ Task<Reach> connectUpstream(Socket& socket, const std::vector<RelayAddress>& add
     std::error_code error;
     if (socket.is_open()) socket.close(error);
     reserve.reset();  // its descriptor is the one the socket takes now
-    const int fd = ::socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    fd = Fd(::socket(address.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) {
       const std::error_code failed(errno, asio::error::get_system_category());
       co_return isResourceShortage(failed) ? Reach::noDescriptor : Reach::unreachable;
     }
-    socket.assign(endpoint.protocol(), fd, error);
+    socket.assign(endpoint.protocol(), fd.get(), error);
     if (error) co_return Reach::unreachable;
+    fd.release();  // the socket's now
     // The relay writes what it has read as soon as it has it; Nagle's wait would only hold a piece back.
     socket.set_option(asio::ip::tcp::no_delay(true), error);
     const auto connected =

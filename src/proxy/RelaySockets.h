@@ -2,9 +2,13 @@
 // The relay's socket work on Asio, each wait with a deadline: reading a head, writing, reaching the pool proxy,
 // carrying a tunnel's bytes, and running a blocking call off the I/O thread. Only the relay's own files use it.
 #include <asio.hpp>
+#include <asio/bind_allocator.hpp>
 #include <asio/experimental/as_tuple.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +30,9 @@ using Task = asio::awaitable<T>;
 // ends the race whichever way it went.
 inline constexpr auto noThrow = asio::experimental::as_tuple(asio::use_awaitable);
 
-// A descriptor held in reserve: a connection takes one for its pool proxy's socket when it is accepted, so that it
-// never finds the table full halfway through.
+// A descriptor's owner, from the moment it is opened until a socket takes it (`release`): closed on every other way
+// out. Also a descriptor held in reserve (`reserveDescriptor`): a connection takes one for its pool proxy's socket
+// when it is accepted, so that it never finds the table full halfway through.
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
@@ -50,6 +55,16 @@ Fd reserveDescriptor();
 // Whether an error means the process is out of descriptors or memory for sockets: a reason to wait, not to fail.
 bool isResourceShortage(const std::error_code& error);
 
+// The relay holds itself to three rules, on every way out of a coroutine (an exception's, and the loop's end
+// destroying it unresumed, included):
+//  - nothing outside a coroutine points into its frame but through a guard that takes the pointer back as the frame
+//    goes (`Listed`, `Pointed`);
+//  - every answer owed to someone waiting (a check's `done`, a waiting connection's wake-up) is given exactly once,
+//    by a guard that gives the failure from its destructor when nothing else gave one (`OwedAnswer` in
+//    ProxyRelay.cpp; `offload` below, whose work answers its own failure and whose way back is paid for before the
+//    work leaves);
+//  - every descriptor has an owner (`Fd`, then the socket that takes it) from the moment it exists.
+
 // `item` in `list` while this lives, and out of it on every way out of the scope that listed it, an exception's
 // included: what walks the list later (an endpoint's close) never reaches an object that has gone with its
 // coroutine.
@@ -64,6 +79,59 @@ class Listed {
  private:
   std::unordered_set<T*>& list_;
   T* item_;
+};
+
+// `slot` points at `item` while this lives, and at nothing again on every way out of the scope that set it.
+template <typename T>
+class Pointed {
+ public:
+  Pointed(T*& slot, T& item) : slot_(slot), item_(&item) { slot_ = item_; }
+  ~Pointed() {
+    if (slot_ == item_) slot_ = nullptr;
+  }
+  Pointed(const Pointed&) = delete;
+  Pointed& operator=(const Pointed&) = delete;
+
+ private:
+  T*& slot_;
+  T* item_;
+};
+
+// Memory set aside for one small allocation that must not fail later (a handler's way back to the I/O thread):
+// `SpareAllocator` hands it out once at a time and falls back on the heap for anything larger or while it is taken.
+struct SpareMemory {
+  alignas(std::max_align_t) unsigned char bytes[256];
+  std::atomic<bool> taken{false};
+};
+
+template <typename T>
+class SpareAllocator {
+ public:
+  using value_type = T;
+  explicit SpareAllocator(std::shared_ptr<SpareMemory> spare) : spare_(std::move(spare)) {}
+  template <typename U>
+  SpareAllocator(const SpareAllocator<U>& other) : spare_(other.spare_) {}
+  T* allocate(std::size_t count) {
+    if (count * sizeof(T) <= sizeof spare_->bytes && alignof(T) <= alignof(std::max_align_t) &&
+        !spare_->taken.exchange(true))
+      return reinterpret_cast<T*>(spare_->bytes);
+    return std::allocator<T>().allocate(count);
+  }
+  void deallocate(T* memory, std::size_t count) {
+    if (reinterpret_cast<unsigned char*>(memory) == spare_->bytes)
+      spare_->taken = false;
+    else
+      std::allocator<T>().deallocate(memory, count);
+  }
+  template <typename U>
+  bool operator==(const SpareAllocator<U>& other) const {
+    return spare_ == other.spare_;
+  }
+
+ private:
+  template <typename U>
+  friend class SpareAllocator;
+  std::shared_ptr<SpareMemory> spare_;
 };
 
 // The operation `start(token)` begins on `io` (answering a tuple whose first member is an error code), with a
@@ -127,19 +195,24 @@ Task<Reach> connectUpstream(Socket& socket, const std::vector<RelayAddress>& add
 // either connection breaks, or neither direction has moved for `idle`. Holds no buffer while it waits.
 Task<void> pump(Socket& client, Socket& upstream, std::chrono::milliseconds idle);
 
-// Runs `work` on `pool` and resumes on the caller's executor with what it returned. (No coroutine lambda with
-// captures: GCC 12 destroys their captures twice.)
+// Runs `work` on `pool` and resumes the caller, a coroutine on `io`, with what it returned. The work answers its own
+// failures (it may not throw: nothing on the pool's thread would catch it). The caller is always resumed, on its own
+// thread: the memory for the way back is set aside here, before the work leaves, so the pool's thread never fails to
+// post it (a handler dropped there would destroy the caller's coroutine on the wrong thread). (No coroutine lambda
+// with captures: GCC 12 destroys their captures twice.)
 template <typename Work>
-auto offload(asio::thread_pool& pool, Work work) -> Task<std::invoke_result_t<Work&>> {
+auto offload(asio::thread_pool& pool, asio::io_context& io, Work work) -> Task<std::invoke_result_t<Work&>> {
+  static_assert(std::is_nothrow_invocable_v<Work&>, "offloaded work answers its own failures");
   using Result = std::invoke_result_t<Work&>;
-  const auto executor = co_await asio::this_coro::executor;
   co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(
-      [&pool, executor](auto handler, Work job) {
-        asio::post(pool, [handler = std::move(handler), job = std::move(job), executor]() mutable {
-          Result result = job();
-          asio::post(executor, [handler = std::move(handler), result = std::move(result)]() mutable {
-            std::move(handler)(std::move(result));
-          });
+      // (`io`'s own executor, not a type-erased one: only that allocates with the memory bound to the handler.)
+      [&pool, executor = io.get_executor()](auto handler, Work job) {
+        auto spare = std::make_shared<SpareMemory>();
+        asio::post(pool, [handler = std::move(handler), job = std::move(job), executor, spare]() mutable {
+          asio::post(executor, asio::bind_allocator(SpareAllocator<void>(spare),
+                                                    [handler = std::move(handler), result = job()]() mutable {
+                                                      std::move(handler)(std::move(result));
+                                                    }));
         });
       },
       asio::use_awaitable, std::move(work));

@@ -2,6 +2,7 @@
 // pool proxy refuses, dies or closes, who may connect, and how long an endpoint lives.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <asio.hpp>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,36 +23,41 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ScriptedProxy.h"
 #include "TestSupport.h"
+#include "core/Logger.h"
 #include "proxy/LoopbackPeer.h"
 #include "proxy/ProxyRelay.h"
 #include "proxy/RelayRequest.h"
 
 // Memory that runs out on one thread: while a FailingAllocations is in scope, every allocation of at least its size
-// on its thread fails (or only some of them: a number of them first succeed, and a number fail). Every other
-// allocation of the test program is malloc's.
+// (and below its bound) on its thread fails (or only some of them: a number of them first succeed, and a number
+// fail). Every other allocation of the test program is malloc's.
 namespace {
 
 std::atomic<std::thread::id> failingThread{};
 std::atomic<std::size_t> failingFrom{SIZE_MAX};
+std::atomic<std::size_t> failingBelow{SIZE_MAX};
 std::atomic<int> allocationsToPass{0};
 std::atomic<int> allocationsToFail{INT_MAX};
 std::atomic<int> failedAllocations{0};
 
 void* allocate(std::size_t size) {
-  if (size >= failingFrom.load() && std::this_thread::get_id() == failingThread.load()) {
+  if (size >= failingFrom.load() && size < failingBelow.load() && std::this_thread::get_id() == failingThread.load()) {
     // Only the failing thread counts these down.
     if (allocationsToPass.load() > 0) {
       --allocationsToPass;
@@ -90,15 +97,18 @@ namespace {
 
 class FailingAllocations {
  public:
-  FailingAllocations(std::thread::id thread, std::size_t from, int passing = 0, int failing = INT_MAX)
+  FailingAllocations(std::thread::id thread, std::size_t from, int passing = 0, int failing = INT_MAX,
+                     std::size_t below = SIZE_MAX)
       : before_(failedAllocations.load()) {
     allocationsToPass = passing;
     allocationsToFail = failing;
     failingThread = thread;
+    failingBelow = below;
     failingFrom = from;
   }
   ~FailingAllocations() {
     failingFrom = SIZE_MAX;
+    failingBelow = SIZE_MAX;
     failingThread = std::thread::id();
     allocationsToPass = 0;
     allocationsToFail = INT_MAX;
@@ -623,38 +633,70 @@ TEST(ProxyRelayTest, AWedgedProxyEndsAPlainRequestAtItsDeadlineAndALeavingClient
   EXPECT_EQ(waitForRequests(3), 3);
 }
 
-// The relay's I/O thread: an endpoint's check of its proxy answers there.
+// Whether a thread of this process waits for events with nothing else to do: blocked in epoll_wait for longer than
+// a poll, which Asio's loop does only once no handler is left to run.
+bool waitsForEvents(pid_t thread) {
+  std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  std::string descriptor;
+  std::string events;
+  std::string count;
+  std::string timeout;
+  file >> number >> descriptor >> events >> count >> timeout;
+#ifdef SYS_epoll_wait  // (not on every architecture: some have only epoll_pwait)
+  if (number == SYS_epoll_wait) return timeout != "0x0";
+#endif
+  return number == SYS_epoll_pwait && timeout != "0x0";
+}
+
+// The relay's I/O thread (an endpoint's check of its proxy answers there), once it has done what the check left
+// running after its answer: an allocation made to fail next on that thread is the next connection's.
 std::thread::id ioThreadOf(RelayEndpoint& endpoint) {
-  std::promise<std::thread::id> thread;
-  endpoint.checkUpstream([&](bool) { thread.set_value(std::this_thread::get_id()); });
-  return thread.get_future().get();
+  std::promise<std::pair<std::thread::id, pid_t>> thread;
+  endpoint.checkUpstream([&](bool) { thread.set_value({std::this_thread::get_id(), ::gettid()}); });
+  const auto [id, kernelId] = thread.get_future().get();
+  for (int i = 0; i < 500 && !waitsForEvents(kernelId); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(waitsForEvents(kernelId)) << "the relay's thread never came to rest";
+  return id;
 }
 
 // A check of the pool proxy that fails on its way (memory runs out for its copy of the proxy's addresses) still
-// answers, that the proxy could not be reached: whoever asked is not left waiting for ever.
+// answers, that the proxy could not be reached, even when the line that logs its failure cannot be written either:
+// whoever asked is not left waiting for ever, and the relay goes on.
 TEST(ProxyRelayTest, ACheckThatFailsOnItsWayAnswersThatTheProxyCannotBeReached) {
-  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose);
-  ProxyRelay::Options options{::geteuid()};
-  options.resolve = [](const std::string&, std::uint16_t port) {
-    return std::vector<RelayAddress>(200, loopbackAddress(port));
-  };
-  ProxyRelay relay(options);
-  auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
-  ASSERT_TRUE(endpoint);
-  const auto ioThread = ioThreadOf(*endpoint);
-  auto answered = std::make_shared<std::promise<bool>>();
-  auto answer = answered->get_future();
-  {
-    const FailingAllocations failing(ioThread, 16 * 1024);
-    endpoint->checkUpstream([answered](bool answers) { answered->set_value(answers); });
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the check never answered";
-    EXPECT_GT(failing.failed(), 0) << "it did fail on its way";
+  for (const bool logFails : {false, true}) {
+    SCOPED_TRACE(logFails ? "its log line fails too" : "logged");
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose);
+    ProxyRelay::Options options{::geteuid()};
+    options.resolve = [](const std::string&, std::uint16_t port) {
+      return std::vector<RelayAddress>(200, loopbackAddress(port));
+    };
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ASSERT_TRUE(endpoint);
+    const auto ioThread = ioThreadOf(*endpoint);
+    auto answered = std::make_shared<std::promise<bool>>();
+    auto answer = answered->get_future();
+    {
+      // (A line that cannot be written stands for one that memory ran out for.)
+      const auto previousSink = core::setLogSink([ioThread, logFails](std::string_view line) {
+        if (logFails && std::this_thread::get_id() == ioThread) throw std::bad_alloc();
+        std::cerr << line << '\n';
+      });
+      const FailingAllocations failing(ioThread, 16 * 1024);
+      endpoint->checkUpstream([answered](bool answers) { answered->set_value(answers); });
+      const auto status = answer.wait_for(std::chrono::seconds(5));
+      const int failed = failing.failed();
+      core::setLogSink(previousSink);
+      ASSERT_EQ(status, std::future_status::ready) << "the check never answered";
+      EXPECT_GT(failed, 0) << "it did fail on its way";
+    }
+    EXPECT_FALSE(answer.get());
+    // The endpoint goes on: the next check reaches the proxy.
+    std::promise<bool> next;
+    endpoint->checkUpstream([&](bool answers) { next.set_value(answers); });
+    EXPECT_TRUE(next.get_future().get());
   }
-  EXPECT_FALSE(answer.get());
-  // The endpoint goes on: the next check reaches the proxy.
-  std::promise<bool> next;
-  endpoint->checkUpstream([&](bool answers) { next.set_value(answers); });
-  EXPECT_TRUE(next.get_future().get());
 }
 
 // A connection that fails halfway (memory runs out for a buffer of it, for its copy of the pool proxy's addresses, for
@@ -737,8 +779,12 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
         ASSERT_EQ(client.readHead(), kTunnelEstablished);
         client.send(c.throughTunnel);
       }
-      client.readAll();
+      const std::string got = client.readAll();
       EXPECT_TRUE(client.closedByPeer());  // the connection ended, both ways
+      // A connection that fails before it starts is never served: one that was, failed elsewhere.
+      if (c.failure != Failure::largeAllocation) {
+        EXPECT_EQ(got, "");
+      }
       // It did fail where it should.
       if (c.failure == Failure::accepting) EXPECT_EQ(failing.failed(), 1);
       else if (c.failure == Failure::largeAllocation) EXPECT_GT(failing.failed(), 0);
@@ -747,6 +793,108 @@ TEST(ProxyRelayTest, AConnectionThatFailsHalfwayEndsAndLeavesNothingInUse) {
     Client next(endpoint->port());
     next.send("GET /not-for-a-proxy HTTP/1.1\r\n\r\n");
     EXPECT_EQ(next.readAll(), relayAnswer(400, "http_request_error"));
+  }
+}
+
+// A connection that cannot be taken on for want of memory, even for the line that logs it, is refused alone: the
+// endpoint goes on. Anything else thrown as one is taken on ends the listener: the endpoint then says it is not open,
+// its check answers that its proxy cannot be reached (the tab shows that, instead of connections that are refused),
+// and closing it later is safe (the sanitizers see a listener or a timer of the ended loop's that is reached).
+TEST(ProxyRelayTest, AnEndpointWhoseListenerEndsSaysSoAndOneThatRefusesAConnectionGoesOn) {
+  struct Unforeseen {};
+  struct Case {
+    const char* name;
+    int failingAllocations;  // on the relay's thread as the connection is taken on
+    bool startThrowsUnforeseen;
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"no memory for the connection nor for its log line", 2, false, true},
+      {"something unforeseen thrown", 0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose);
+    std::atomic<bool> throwOnStart = c.startThrowsUnforeseen;
+    ProxyRelay::Options options{::geteuid()};
+    options.startingConnection = [&throwOnStart] {
+      if (throwOnStart.exchange(false)) throw Unforeseen{};
+    };
+    ProxyRelay relay(options);
+    auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+    ASSERT_TRUE(endpoint);
+    const auto ioThread = ioThreadOf(*endpoint);
+    {
+      const FailingAllocations failing(ioThread, c.failingAllocations > 0 ? 0 : SIZE_MAX, 0, c.failingAllocations);
+      Client refused(endpoint->port());
+      refused.send("GET /not-for-a-proxy HTTP/1.1\r\n\r\n");
+      EXPECT_EQ(refused.readAll(), "");
+      EXPECT_TRUE(refused.closedByPeer());
+      EXPECT_EQ(failing.failed(), c.failingAllocations);
+    }
+    for (int i = 0; i < 500 && endpoint->isOpen() != c.goesOn; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(endpoint->isOpen(), c.goesOn);
+    std::promise<bool> checked;
+    endpoint->checkUpstream([&](bool answers) { checked.set_value(answers); });
+    EXPECT_EQ(checked.get_future().get(), c.goesOn);
+    Client next(endpoint->port());
+    EXPECT_EQ(next.connected(), c.goesOn);
+    if (c.goesOn) {
+      next.send("GET /not-for-a-proxy HTTP/1.1\r\n\r\n");
+      EXPECT_EQ(next.readAll(), relayAnswer(400, "http_request_error"));
+    }
+    endpoint.reset();
+  }
+}
+
+// Checks still in flight when the relay is destroyed are answered, that the proxy cannot be reached, even one that
+// the relay's loop stops before resuming: the first check to resume holds the loop until the relay has stopped it.
+TEST(ProxyRelayTest, ChecksInFlightWhenTheRelayIsDestroyedAreAnswered) {
+  struct Held {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    std::promise<bool> answers[2];
+  };
+  const auto held = std::make_shared<Held>();
+  // It takes one check and never answers; the other waits to be taken.
+  ScriptedProxy silent(ScriptedProxy::Behaviour::answerAndEcho, "");
+  ProxyRelay::Options slowToGiveUp{::geteuid()};
+  slowToGiveUp.probeTimeout = std::chrono::seconds(600);
+  auto relay = std::make_unique<ProxyRelay>(slowToGiveUp);
+  auto endpoint = relay->openEndpoint(poolProxy(silent.port()));
+  ASSERT_TRUE(endpoint);
+  for (int i = 0; i < 2; ++i) {
+    endpoint->checkUpstream([held, i](bool answered) {
+      std::unique_lock lock(held->mutex);
+      if (!std::exchange(held->holding, true)) {
+        held->changed.notify_all();
+        held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->released; });
+      }
+      held->answers[i].set_value(answered);
+    });
+  }
+  for (int i = 0; i < 500 && silent.requestCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(silent.requestCount(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for the other check to send its request too
+  std::thread destroying([&] { relay.reset(); });
+  {
+    std::unique_lock lock(held->mutex);
+    held->changed.wait_for(lock, std::chrono::seconds(10), [&] { return held->holding; });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // for the relay to stop its loop meanwhile
+  {
+    std::lock_guard lock(held->mutex);
+    held->released = true;
+    held->changed.notify_all();
+  }
+  destroying.join();
+  for (auto& answer : held->answers) {
+    auto answered = answer.get_future();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "a check was never answered";
+    EXPECT_FALSE(answered.get());
   }
 }
 
@@ -1483,6 +1631,133 @@ TEST(ProxyRelayTest, ALookupThatNeverEndsOrCannotDeliverHoldsNoLaterConnectionBa
   }
 }
 
+// A connection that joined its host's lookup and still waits for it when that lookup is given up on (it ran as long as
+// a connection may wait) is woken by the next lookup for the host, even when another host's lookup has meanwhile
+// cleared the hosts no connection needs any more.
+TEST(ProxyRelayTest, AConnectionWaitingOnALookupGivenUpOnIsServedByTheNextOne) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kPlainAnswer);
+  HeldLookups lookups("slow.invalid");
+  lookups.holdOnly(1);
+  auto options = lookups.relayOptions();
+  options.connectTimeout = std::chrono::seconds(2);
+  ProxyRelay relay(options);
+  auto slow = relay.openEndpoint(namedPoolProxy("slow.invalid", pool.port()));
+  auto other = relay.openEndpoint(namedPoolProxy("other.invalid", pool.port()));
+  Client first(slow->port());
+  first.send(kPlainRequest);
+  ASSERT_TRUE(lookups.waitUntilHeld(1));
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // half the first one's wait
+  Client joining(slow->port());
+  joining.send(kPlainRequest);
+  // The first connection's deadline: the held lookup has run as long as a connection may wait, and is given up on.
+  EXPECT_EQ(first.readAll(), relayAnswer(502, "connection_refused"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::promise<bool> checked;
+  other->checkUpstream([&](bool answers) { checked.set_value(answers); });
+  EXPECT_TRUE(checked.get_future().get());
+  Client next(slow->port());
+  next.send(kPlainRequest);
+  EXPECT_EQ(next.readAll(), kPlainAnswerToClient);
+  EXPECT_EQ(joining.readAll(), kPlainAnswerToClient);
+  EXPECT_EQ(lookups.lookupsOf("slow.invalid"), 2);
+}
+
+// A check whose lookup cannot be kept (memory runs out for a new host's record, which no other allocation on its way
+// is the size of) answers, and the relay stays whole: a check of another host, whose lookup
+// walks every host's record, and the next check of the same endpoint answer as usual.
+TEST(ProxyRelayTest, AHostWhoseLookupCannotBeKeptLeavesTheOtherHostsWhole) {
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose);
+  HeldLookups lookups("");
+  ProxyRelay relay(lookups.relayOptions());
+  auto first = relay.openEndpoint(namedPoolProxy("first.invalid", pool.port()));
+  auto failing = relay.openEndpoint(namedPoolProxy("failing.invalid", pool.port()));
+  auto third = relay.openEndpoint(namedPoolProxy("third.invalid", pool.port()));
+  ASSERT_TRUE(first && failing && third);
+  const auto ioThread = ioThreadOf(*first);
+  {
+    const FailingAllocations failures(ioThread, 120, 0, INT_MAX, 200);
+    auto answered = std::make_shared<std::promise<bool>>();
+    auto answer = answered->get_future();
+    failing->checkUpstream([answered](bool answers) { answered->set_value(answers); });
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the check never answered";
+    EXPECT_FALSE(answer.get());
+    EXPECT_GT(failures.failed(), 0);
+  }
+  for (auto* endpoint : {third.get(), failing.get()}) {
+    std::promise<bool> next;
+    endpoint->checkUpstream([&](bool answers) { next.set_value(answers); });
+    EXPECT_TRUE(next.get_future().get());
+  }
+}
+
+// A descriptor the relay opens has its owner from the start: when memory runs out for registering it with its event
+// loop (the socket to the pool proxy of a connection, on the relay's thread; an endpoint's listener and the stop
+// signal of a check made alone, on the caller's) or for the listener itself, nothing is left open once that has
+// ended. (Each allocation of that size fails in turn, until there is none left to fail.)
+TEST(ProxyRelayTest, NoDescriptorIsLeftOpenWhenMemoryRunsOutOnItsWay) {
+  // What the event loop allocates to register a descriptor, and what an endpoint's listener takes.
+  constexpr std::size_t kRegistration = sizeof(asio::detail::epoll_reactor::descriptor_state);
+  constexpr std::size_t kListener = sizeof(asio::ip::tcp::acceptor);
+  enum class Stage { connection, opening, check };
+  struct Case {
+    const char* name;
+    Stage stage;
+    std::size_t size;  // of the allocations that fail
+  };
+  const Case cases[] = {
+      {"a connection's socket to its pool proxy", Stage::connection, kRegistration},
+      {"an endpoint's listener", Stage::opening, kListener},
+      {"an endpoint's listener registered", Stage::opening, kRegistration},
+      {"a check's stop signal", Stage::check, kRegistration},
+  };
+  const testing::CapturingLogSink log;  // what is logged stays in the process: the journal's socket is not counted
+  ScriptedProxy pool(ScriptedProxy::Behaviour::answerAndClose, kPlainAnswer);
+  const auto settlesAt = [](std::size_t count) {
+    for (int i = 0; i < 500 && openDescriptors() != count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return openDescriptors();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int stop = ::eventfd(0, EFD_CLOEXEC);
+    int everFailed = 0;
+    for (int passing = 0;; ++passing) {
+      SCOPED_TRACE("allocations before the failing one: " + std::to_string(passing));
+      const std::size_t before = openDescriptors();
+      int failed = 0;
+      {
+        ProxyRelay relay;  // a new one each time: its event loop registers each descriptor anew
+        if (c.stage == Stage::connection) {
+          auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+          ASSERT_TRUE(endpoint);
+          const FailingAllocations failures(ioThreadOf(*endpoint), c.size, passing, 1, c.size + 1);
+          Client client(endpoint->port());
+          client.send(kPlainRequest);
+          client.readAll();
+          failed = failures.failed();
+        } else {
+          const FailingAllocations failures(std::this_thread::get_id(), c.size, passing, 1, c.size + 1);
+          if (c.stage == Stage::opening) {
+            auto endpoint = relay.openEndpoint(poolProxy(pool.port()));
+          } else {
+            try {
+              upstreamAnswers(poolProxy(pool.port()), stop, std::chrono::seconds(5));
+            } catch (const std::bad_alloc&) {
+              // The check could not be made.
+            }
+          }
+          failed = failures.failed();
+        }
+      }
+      EXPECT_EQ(settlesAt(before), before);
+      everFailed += failed;
+      if (failed == 0) break;
+    }
+    EXPECT_GT(everFailed, 0) << "nothing of that size was allocated";
+    ::close(stop);
+  }
+}
+
 // Quitting while a lookup hangs: the relay goes at once, and the lookup, which nothing can cancel, ends later on its
 // own without touching what has gone (the lookups' destructor waits for that).
 TEST(ProxyRelayTest, DestroyingTheRelayDoesNotWaitForALookup) {
@@ -1582,10 +1857,12 @@ TEST(ProxyRelayTest, AnOwnConnectionWhoseOwnerCannotBeCheckedForAWhileIsNeverAno
     std::chrono::milliseconds headTimeout;
     std::string answer;  // what the client gets
     int leastChecks;
+    bool throws = false;  // the check throws (its parsing, say) instead of answering
   };
   const Case cases[] = {
       {"unchecked three times, then found", 3, std::chrono::seconds(60), std::string(kTunnelEstablished), 4},
       {"unchecked until a head would have been due", INT_MAX, std::chrono::milliseconds(300), "", 2},
+      {"failing twice, then found", 2, std::chrono::seconds(60), std::string(kTunnelEstablished), 3, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1593,9 +1870,13 @@ TEST(ProxyRelayTest, AnOwnConnectionWhoseOwnerCannotBeCheckedForAWhileIsNeverAno
     const auto checks = std::make_shared<std::atomic<int>>(0);
     ProxyRelay::Options options{::geteuid()};
     options.headTimeout = c.headTimeout;
-    options.ownerOf = [checks, unchecked = c.uncheckedAnswers, owners = std::make_shared<LoopbackPeerOwners>()](
-                          const sockaddr_in& peer, const sockaddr_in& self) {
-      if (checks->fetch_add(1) < unchecked) return PeerOwner{PeerOwner::Kind::unchecked};
+    options.ownerOf = [checks, unchecked = c.uncheckedAnswers, throws = c.throws,
+                       owners = std::make_shared<LoopbackPeerOwners>()](const sockaddr_in& peer,
+                                                                        const sockaddr_in& self) {
+      if (checks->fetch_add(1) < unchecked) {
+        if (throws) throw std::runtime_error("unreadable socket table");
+        return PeerOwner{PeerOwner::Kind::unchecked};
+      }
       return owners->ownerOf(peer, self);
     };
     ProxyRelay relay(options);
