@@ -239,12 +239,14 @@ TEST_F(BrowserRootViewTest, ANewFailureCrossFadesOverTheShownPageAndWithAnimatio
 }
 
 // Failures that follow one another faster than the fade: a third comes while the second is still fading in over the
-// first. Whatever is drawn over the page when the third comes stays drawn beneath it until it is covered, so in no
-// frame does the loaded page (a loud green, plain in either palette) show through the error pages: what the window
-// draws at a corner of the page area, where the pages show only their background, stays as the first page drew it.
+// first, and a fourth while the third is. Whatever is drawn over the page when a failure comes stays drawn beneath
+// its page until it is covered, so in no frame does the loaded page (a loud green, plain in either palette) show
+// through the error pages: what the window draws at a corner of the page area, where the pages show only their
+// background, stays as the first page drew it.
 TEST_F(BrowserRootViewTest, AFailureWhileTheLastIsStillFadingInNeverLetsThePageShowThrough) {
   using Kind = browser::NavigationFailureKind;
-  const std::string slow = "This site took too long to respond", broken = "This page isn't working";
+  const std::string reached = "This site can't be reached", slow = "This site took too long to respond",
+                    broken = "This page isn't working";
   const PageServer pages{{{"/loud", "<!doctype html><html><body style=\"background:#00c000\"></body></html>"}}};
   for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
     SCOPED_TRACE(toString(mode));
@@ -270,7 +272,7 @@ TEST_F(BrowserRootViewTest, AFailureWhileTheLastIsStillFadingInNeverLetsThePageS
     testing::pumpFrames(window(), 2);
     const testing::Rgba8 covered = corner(testing::WidgetImage(window()));
 
-    // What the window drew at the corner in every frame from here on, and a picture of the third page half way in.
+    // What the window drew at the corner in every frame from here on, and a picture of the last page half way in.
     std::vector<testing::Rgba8> frames;
     std::optional<testing::WidgetImage> halfWay;
     const auto tick = root().add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
@@ -278,26 +280,36 @@ TEST_F(BrowserRootViewTest, AFailureWhileTheLastIsStillFadingInNeverLetsThePageS
       if (!image.failure().empty()) return true;
       frames.push_back(corner(image));
       const auto drawn = drawnPages(root());
-      if (!halfWay && drawn.size() == 2 && drawn[1].title == broken && drawn[1].opacity > 0.3 &&
+      if (!halfWay && drawn.size() == 2 && drawn[1].title == reached && drawn[1].opacity > 0.3 &&
           drawn[1].opacity < 0.7)
         halfWay = image;
       return true;
     });
-    tab.presentFailure(failure(Kind::timedOut, "second.example"));
-    ASSERT_TRUE(testing::pumpUntil(
-        [&] {
-          const auto drawn = drawnPages(root());
-          return drawn.size() == 2 && drawn[1].title == slow && drawn[1].opacity > 0 && drawn[1].opacity < 1;
-        },
-        15000))
-        << "the second page never drawn half faded in";
-    tab.presentFailure(failure(Kind::tooManyRedirects, "third.example"));
-    ASSERT_TRUE(testing::pumpUntil([&] { return drawnPages(root()) == DrawnPages{{broken, 1}}; }, 15000))
-        << "only the third page stays";
+    // Each failure comes as soon as the page of the one before is drawn part way in.
+    const std::pair<browser::TabNavigationFailure, std::string> following[] = {
+        {failure(Kind::timedOut, "second.example"), slow},
+        {failure(Kind::tooManyRedirects, "third.example"), broken},
+        {failure(Kind::cannotConnect, "fourth.example"), reached},
+    };
+    for (std::size_t i = 0; i < std::size(following); ++i) {
+      const auto& [next, title] = following[i];
+      SCOPED_TRACE(title);
+      tab.presentFailure(next);
+      if (i + 1 == std::size(following)) break;
+      ASSERT_TRUE(testing::pumpUntil(
+          [&] {
+            const auto drawn = drawnPages(root());
+            return drawn.size() == 2 && drawn[1].title == title && drawn[1].opacity > 0 && drawn[1].opacity < 1;
+          },
+          15000))
+          << "never drawn part way in";
+    }
+    ASSERT_TRUE(testing::pumpUntil([&] { return drawnPages(root()) == DrawnPages{{reached, 1}}; }, 15000))
+        << "only the last page stays";
     testing::pumpFrames(window(), 2);
     root().remove_tick_callback(tick);
     if (halfWay) {
-      EXPECT_TRUE(halfWay->savePng(std::string(TB_SCREENSHOT_DIR) + "/browser-window-error-third-failure-" +
+      EXPECT_TRUE(halfWay->savePng(std::string(TB_SCREENSHOT_DIR) + "/browser-window-error-failures-in-quick-succession-" +
                                    std::string(toString(mode)) + ".png"));
     }
 
