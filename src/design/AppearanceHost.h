@@ -1,6 +1,8 @@
 #pragma once
 #include <sigc++/sigc++.h>
 
+#include <optional>
+
 #include "design/AppearanceMode.h"
 #include "design/ColorScheme.h"
 
@@ -15,8 +17,12 @@ class AppearanceHost {
 
   // The desktop's colour scheme; light when it cannot be read.
   virtual ColorScheme systemColorScheme() const = 0;
-  // Sets the look of every window of the application: `system` lets windows follow the desktop.
+  // Sets the look of every window of the application: `system` lets windows follow the desktop. Ends any preview.
   virtual void applyAppearanceToAllWindows(AppearanceMode mode) = 0;
+  // Shows `mode` while a settings preview is up, none when it ends. Windows follow a preview through their own
+  // palette; this reaches what is process-wide and cannot: the engine's light or dark preference for pages, which
+  // follows the desktop toolkit's dark variant. Before the first apply it touches nothing.
+  virtual void previewAppearance(std::optional<AppearanceMode> mode) = 0;
 
   // Emitted when the desktop's colour scheme changes.
   sigc::signal<void()>& systemColorSchemeChanged() { return systemColorSchemeChanged_; }

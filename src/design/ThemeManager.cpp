@@ -22,7 +22,13 @@ ThemeManager::ThemeManager(std::shared_ptr<const AppTheme> lightTheme, std::shar
       store_(store) {
   const auto notify = [this](const auto&) { appearanceChanged_.emit(); };
   modeConnection_ = mode.observe(notify);
-  previewConnection_ = previewMode.observe(notify);
+  previewConnection_ = previewMode.observe([this](const std::optional<Mode>& preview) {
+    // Windows first, then the host, in the order of a commit: a page restyled for a new colour scheme takes the
+    // canvas its window has by then. A commit or a cancellation applies the committed mode next: ending the preview
+    // on the host before that would show the mode before for a moment.
+    appearanceChanged_.emit();
+    if (host_ && !returning_) host_->previewAppearance(preview);
+  });
   revisionConnection_ = appearanceRevision.observe(notify);
   setAppearanceHost(host);
   TB_LOG_DEBUG("ThemeManager initialized - Mode: " + std::string(toString(mode.get())));
@@ -35,14 +41,18 @@ void ThemeManager::setAppearanceHost(AppearanceHost* host) {
 }
 
 void ThemeManager::cancelPreview() {
+  returning_ = true;
   previewMode.set(std::nullopt);
+  returning_ = false;
   applyAppearanceToAllWindows(mode.get());
   appearanceRevision.set(appearanceRevision.get() + 1);
 }
 
 void ThemeManager::commitMode(Mode m) {
   mode.set(m);
+  returning_ = true;
   previewMode.set(std::nullopt);
+  returning_ = false;
   store_.setValue(core::PreferenceValue(std::string(toString(m))), kAppearanceModeKey);
   applyAppearanceToAllWindows(m);
   appearanceRevision.set(appearanceRevision.get() + 1);

@@ -32,7 +32,9 @@ class ThemeManager {
   ThemeManager& operator=(const ThemeManager&) = delete;
 
   core::Published<Mode> mode;                        // committed, as stored
-  core::Published<std::optional<Mode>> previewMode;  // set freely by the settings model; changes nothing else
+  // Set freely by the settings model; changes nothing else of the manager. The host shows it where windows cannot
+  // (see AppearanceHost::previewAppearance).
+  core::Published<std::optional<Mode>> previewMode;
   core::Published<std::int64_t> appearanceRevision;  // counts commits and cancellations
 
   void setAppearanceHost(AppearanceHost* host);
@@ -71,6 +73,7 @@ class ThemeManager {
   core::ScopedConnection previewConnection_;
   core::ScopedConnection revisionConnection_;
   core::ScopedConnection hostConnection_;
+  bool returning_ = false;  // in a commit or a cancellation, whose apply ends the preview on the host
   sigc::signal<void()> appearanceChanged_;
 };
 

@@ -58,4 +58,8 @@ void AppUpdaterDelegate::failedToDownloadUpdate(const std::string& displayVersio
   recordNonFatal(error);
 }
 
+void AppUpdaterDelegate::checkCouldNotStart(const UpdaterError& reason) {
+  TB_LOG_INFO(std::string(kLogPrefix) + ": check not started — " + reason.localizedDescription);
+}
+
 }  // namespace tamberlyne::updates

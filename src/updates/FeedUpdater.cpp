@@ -53,10 +53,10 @@ void FeedUpdater::refreshCanCheck() {
 void FeedUpdater::checkForUpdates() {
   if (started_ && !checking_ && options_.feedURL.empty()) {
     // "Check for Updates…" stays disabled without a feed, but the forced-update overlay's "Update Now" asks all the
-    // same: the person who asked is told that this copy cannot check, as a failed check tells them.
-    delegate_.updateCycleFinished(UpdaterError{kUpdaterErrorDomain,
-                                               static_cast<std::int64_t>(UpdaterErrorCode::noFeedConfigured),
-                                               "No update feed is configured for this copy of Tamberlyne."});
+    // same: the person who asked is told that this copy cannot check. No cycle ran, so none is reported.
+    delegate_.checkCouldNotStart(UpdaterError{kUpdaterErrorDomain,
+                                              static_cast<std::int64_t>(UpdaterErrorCode::noFeedConfigured),
+                                              "No update feed is configured for this copy of Tamberlyne."});
     return;
   }
   if (!canCheck_.get()) {

@@ -1,6 +1,13 @@
 #include "updates/UpdateCheckAnswer.h"
 
 namespace tamberlyne::updates {
+namespace {
+
+UpdateCheckAnswer failedAnswer(const UpdaterError& error) {
+  return {UpdateCheckAnswer::Kind::failed, "Checking for updates failed", error.localizedDescription};
+}
+
+}  // namespace
 
 UpdateCheckAnswerDelegate::UpdateCheckAnswerDelegate(UpdaterDelegate& inner, RunningVersion running)
     : inner_(inner), running_(std::move(running)) {}
@@ -9,7 +16,7 @@ void UpdateCheckAnswerDelegate::updateCycleFinished(const std::optional<UpdaterE
   inner_.updateCycleFinished(error);
   UpdateCheckAnswer answer;
   if (error) {
-    answer = {UpdateCheckAnswer::Kind::failed, "Checking for updates failed", error->localizedDescription};
+    answer = failedAnswer(*error);
   } else if (found_) {
     answer = {UpdateCheckAnswer::Kind::found, "Tamberlyne " + *found_ + " is available",
               "Its download page opens in your web browser. You're running version " + running_.marketing + "."};
@@ -39,6 +46,11 @@ void UpdateCheckAnswerDelegate::willDownloadUpdate(const std::string& displayVer
 
 void UpdateCheckAnswerDelegate::failedToDownloadUpdate(const std::string& displayVersion, const UpdaterError& error) {
   inner_.failedToDownloadUpdate(displayVersion, error);
+}
+
+void UpdateCheckAnswerDelegate::checkCouldNotStart(const UpdaterError& reason) {
+  inner_.checkCouldNotStart(reason);
+  if (show_) show_(failedAnswer(reason));
 }
 
 }  // namespace tamberlyne::updates

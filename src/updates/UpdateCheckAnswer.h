@@ -20,7 +20,7 @@ struct UpdateCheckAnswer {
 // Passes every updater event on to the delegate it wraps and, when a check's cycle ends, hands the user its answer:
 // the release found, "Tamberlyne is up to date" with the running version, or the failure in plain words. Every
 // check this program runs is one the user started ("Check for Updates…" or the forced-update overlay's "Update
-// Now"), so every cycle is answered. Main thread only.
+// Now"), so every cycle is answered, and so is a check that could not start. Main thread only.
 class UpdateCheckAnswerDelegate final : public UpdaterDelegate {
  public:
   using Show = std::function<void(const UpdateCheckAnswer&)>;
@@ -34,6 +34,8 @@ class UpdateCheckAnswerDelegate final : public UpdaterDelegate {
   void finishedLoadingFeed() override;
   void willDownloadUpdate(const std::string& displayVersion) override;
   void failedToDownloadUpdate(const std::string& displayVersion, const UpdaterError& error) override;
+  // Answers as a failed check does, in the words of `reason`.
+  void checkCouldNotStart(const UpdaterError& reason) override;
 
  private:
   UpdaterDelegate& inner_;

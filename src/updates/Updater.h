@@ -11,7 +11,7 @@ class Updater {
   // False while a check runs or no update feed is configured.
   virtual core::Published<bool>& canCheckForUpdates() = 0;
   // A user-initiated check. While a check runs it does nothing (the running check's end answers); where no update
-  // feed is configured the check ends at once, failed, through the delegate.
+  // feed is configured the delegate hears at once that the check could not start.
   virtual void checkForUpdates() = 0;
 };
 

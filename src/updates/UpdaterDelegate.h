@@ -22,6 +22,9 @@ class UpdaterDelegate {
   virtual void finishedLoadingFeed() = 0;
   virtual void willDownloadUpdate(const std::string& displayVersion) = 0;
   virtual void failedToDownloadUpdate(const std::string& displayVersion, const UpdaterError& error) = 0;
+  // A check the user asked for could not start (no update feed is configured, or the updater is gone): no cycle
+  // ran, so this is no cycle's end.
+  virtual void checkCouldNotStart(const UpdaterError& reason) = 0;
 };
 
 }  // namespace tamberlyne::updates

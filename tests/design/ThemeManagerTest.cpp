@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestSupport.h"
 #include "design/TamberlyneDarkTheme.h"
 #include "design/TamberlyneLightTheme.h"
@@ -13,13 +15,20 @@ using Mode = ThemeManager::Mode;
 class FakeHost final : public AppearanceHost {
  public:
   ColorScheme systemColorScheme() const override { return scheme; }
-  void applyAppearanceToAllWindows(AppearanceMode mode) override { applied.push_back(mode); }
+  void applyAppearanceToAllWindows(AppearanceMode mode) override {
+    applied.push_back(mode);
+    calls.push_back("apply " + std::string(toString(mode)));
+  }
+  void previewAppearance(std::optional<AppearanceMode> mode) override {
+    calls.push_back("preview " + (mode ? std::string(toString(*mode)) : std::string("none")));
+  }
   void setScheme(ColorScheme s) {
     scheme = s;
     systemColorSchemeChanged_.emit();
   }
   ColorScheme scheme = ColorScheme::light;
   std::vector<AppearanceMode> applied;
+  std::vector<std::string> calls;  // applies and previews, in order
 };
 
 // Counts writes of "AppearanceMode".
@@ -163,6 +172,29 @@ TEST_F(ThemeManagerTest, CommitAppliesTheNewModeAfterClearingThePreview) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), "dark");
   EXPECT_EQ(seen.back(), "dark");
+}
+
+// The host shows each preview where windows cannot follow it; a commit or a cancellation ends it only by applying
+// the committed mode, never by showing the mode before in between.
+TEST_F(ThemeManagerTest, TheHostShowsThePreviewUntilACommitOrACancellationAppliesTheMode) {
+  struct Case {
+    const char* name;
+    std::function<void(ThemeManager&)> end;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases{
+      {"commit", [](ThemeManager& tm) { tm.commitMode(Mode::dark); }, {"preview dark", "apply dark"}},
+      {"cancel", [](ThemeManager& tm) { tm.cancelPreview(); }, {"preview dark", "apply light"}},
+      {"cleared", [](ThemeManager& tm) { tm.previewMode.set(std::nullopt); }, {"preview dark", "preview none"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fresh;
+    auto tm = make(core::PreferenceValue("light"), &fresh);
+    tm->previewMode.set(Mode::dark);
+    c.end(*tm);
+    EXPECT_EQ(fresh.calls, c.calls);
+  }
 }
 
 TEST_F(ThemeManagerTest, DesktopChangesNotifyInSystemMode) {

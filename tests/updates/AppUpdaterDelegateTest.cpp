@@ -35,6 +35,8 @@ TEST_F(AppUpdaterDelegateTest, EachCallbackLeavesItsTrace) {
        {"updater: download started - 3.9.0"}, 0, {}},
       {"download failed", [](auto& d, const auto& e) { d.failedToDownloadUpdate("3.9.0", e); },
        {"Updater: failed to download update 3.9.0 — The update feed could not be reached: refused"}, {}, 1, {}},
+      // No cycle ran: nothing is counted, nothing reported as failed.
+      {"check not started", [](auto& d, const auto& e) { d.checkCouldNotStart(e); }, {}, {}, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,6 +24,10 @@ class RecordingDelegate final : public UpdaterDelegate {
   void finishedLoadingFeed() override { calls.push_back("loaded"); }
   void willDownloadUpdate(const std::string&) override { calls.push_back("download"); }
   void failedToDownloadUpdate(const std::string&, const UpdaterError&) override { calls.push_back("download-failed"); }
+  void checkCouldNotStart(const UpdaterError& reason) override {
+    calls.push_back("not-started:" + std::to_string(reason.code));
+    lastError = reason;
+  }
   std::vector<std::string> calls;
   std::optional<UpdaterError> lastError;
 };
@@ -198,8 +202,9 @@ TEST_F(FeedUpdaterTest, ACheckWhoseThreadCannotStartIsAFailedCheck) {
   EXPECT_TRUE(updater->canCheckForUpdates().get());
 }
 
-// Without a feed no check can start, and one asked for all the same (the forced-update overlay's "Update Now")
-// ends at once as a failed cycle that says why; before start and while a check runs, asking does nothing.
+// Without a feed no check can start, and one asked for all the same (the forced-update overlay's "Update Now") is
+// told at once that it could not start, and why, with no cycle's end; before start and while a check runs, asking
+// does nothing.
 TEST_F(FeedUpdaterTest, CannotCheckBeforeStartWithoutAFeedOrWhileChecking) {
   FeedUpdaterOptions options;
   options.feedURL = "";
@@ -212,7 +217,8 @@ TEST_F(FeedUpdaterTest, CannotCheckBeforeStartWithoutAFeedOrWhileChecking) {
   noFeed.checkForUpdates();
   loop.runUntilIdle();
   EXPECT_EQ(delegate.calls,
-            (std::vector<std::string>{"failed:" + std::to_string(static_cast<int>(UpdaterErrorCode::noFeedConfigured))}));
+            (std::vector<std::string>{"not-started:" +
+                                      std::to_string(static_cast<int>(UpdaterErrorCode::noFeedConfigured))}));
   ASSERT_TRUE(delegate.lastError.has_value());
   EXPECT_EQ(delegate.lastError->localizedDescription, "No update feed is configured for this copy of Tamberlyne.");
   EXPECT_FALSE(noFeed.canCheckForUpdates().get());

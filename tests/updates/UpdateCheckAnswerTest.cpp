@@ -21,9 +21,10 @@ struct RecordingDelegate final : UpdaterDelegate {
   void failedToDownloadUpdate(const std::string& v, const UpdaterError& e) override {
     calls.push_back("download failed " + v + ": " + e.localizedDescription);
   }
+  void checkCouldNotStart(const UpdaterError& e) override { calls.push_back("not started: " + e.localizedDescription); }
 };
 
-TEST(UpdateCheckAnswerTest, EveryCycleEndsInOneAnswerAndEveryEventStillReachesTheDelegate) {
+TEST(UpdateCheckAnswerTest, EveryCycleAndEveryCheckThatCouldNotStartEndInOneAnswerAndEveryEventReachesTheDelegate) {
   const UpdaterError unreachable{"Updater", 1, "The update feed could not be reached: Connection refused"};
   struct Case {
     const char* name;
@@ -39,6 +40,8 @@ TEST(UpdateCheckAnswerTest, EveryCycleEndsInOneAnswerAndEveryEventStillReachesTh
       {"failed", [&](UpdaterDelegate& d) { d.updateCycleFinished(unreachable); },
        {UpdateCheckAnswer::Kind::failed, "Checking for updates failed",
         "The update feed could not be reached: Connection refused"}},
+      {"not started", [](UpdaterDelegate& d) { d.checkCouldNotStart({"Updater", 5, "No update feed is configured."}); },
+       {UpdateCheckAnswer::Kind::failed, "Checking for updates failed", "No update feed is configured."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -91,9 +91,9 @@ Tamberlyne::Tamberlyne(Glib::RefPtr<Gtk::Application> application) : application
   stepDone("updater");
   updates::ForceUpdateGate::shared().setURLOpener(openExternalAddress);
   updates::ForceUpdateGate::shared().updaterController = updaterController_;
-  // "Update Now" once the updater is gone answers as a failed check does.
+  // "Update Now" once the updater is gone answers as a failed check does, though no cycle ran.
   updates::ForceUpdateGate::shared().setCheckFailureReporter(
-      [this](const updates::UpdaterError& error) { updateAnswer_->updateCycleFinished(error); });
+      [this](const updates::UpdaterError& error) { updateAnswer_->checkCouldNotStart(error); });
   updates::AppUpdateCoordinator::shared().updaterController = updaterController_;
   installActions();
   installSettingsAction();

@@ -33,14 +33,33 @@ double NavigationErrorOverlay::drawnOpacity(const Layer& layer) {
   return layer.view.get_visible() ? layer.view.get_opacity() : 0;
 }
 
+GskRenderNode* NavigationErrorOverlay::pictureBehindFront() {
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  if (backdrop_.node && backdrop_.opacity > 0) {
+    gtk_snapshot_push_opacity(snapshot, backdrop_.opacity);
+    gtk_snapshot_append_node(snapshot, backdrop_.node.get());
+    gtk_snapshot_pop(snapshot);
+  }
+  // The page as drawn: its opacity is part of its drawing.
+  if (back().view.get_mapped()) gtk_widget_snapshot_child(gobj(), GTK_WIDGET(back().view.gobj()), snapshot);
+  return gtk_snapshot_free_to_node(snapshot);
+}
+
 void NavigationErrorOverlay::show(const std::optional<browser::NavigationErrorPresentation>& presentation) {
   if (presentation == shown_) return;
   shown_ = presentation;
   bool movesFocus = false;
   for (auto& layer : layers_) layer.from = drawnOpacity(layer);
+  backdrop_.from = backdrop_.opacity;
   if (presentation) {
     // Another page comes in front of the one drawn now; the same page (fading out, or gone) only comes back.
     if (layers_[front_].presentation != presentation) {
+      // The layer taken for the new page is the one behind the page in front: while it is still drawn, a picture
+      // of it (over whatever picture it covers) stays beneath in its place.
+      if (drawnOpacity(back()) > 0) {
+        backdrop_.node.reset(pictureBehindFront());
+        backdrop_.from = backdrop_.opacity = backdrop_.node ? 1 : 0;
+      }
       movesFocus = holdsFocus(layers_[front_].view);
       front_ = 1 - front_;
       auto& front = layers_[front_];
@@ -51,8 +70,10 @@ void NavigationErrorOverlay::show(const std::optional<browser::NavigationErrorPr
     }
     back().to = back().from;
     layers_[front_].to = 1;
+    backdrop_.to = backdrop_.from;
   } else {
     for (auto& layer : layers_) layer.to = 0;
+    backdrop_.to = 0;
   }
 
   set_can_target(shown_.has_value());
@@ -89,6 +110,21 @@ void NavigationErrorOverlay::apply() {
     layer.view.set_opacity(opacity);
     layer.view.set_visible(done ? inFront && layer.to > 0 : inFront || opacity > 0);
   }
+  if (backdrop_.node) {
+    // At rest the page in front covers it, or nothing is shown.
+    backdrop_.opacity = done ? 0 : backdrop_.from + (backdrop_.to - backdrop_.from) * eased;
+    if (done) backdrop_.node.reset();
+    queue_draw();
+  }
+}
+
+void NavigationErrorOverlay::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+  if (backdrop_.node && backdrop_.opacity > 0) {
+    gtk_snapshot_push_opacity(snapshot->gobj(), backdrop_.opacity);
+    gtk_snapshot_append_node(snapshot->gobj(), backdrop_.node.get());
+    gtk_snapshot_pop(snapshot->gobj());
+  }
+  Gtk::Widget::snapshot_vfunc(snapshot);  // the pages, the one in front last
 }
 
 }  // namespace tamberlyne::chrome::gtk

@@ -122,6 +122,12 @@ void GtkAppearanceHost::takeThemeName() {
 
 void GtkAppearanceHost::applyAppearanceToAllWindows(AppearanceMode mode) {
   appliedMode_ = mode;
+  previewedMode_.reset();
+  refreshStockVariant();
+}
+
+void GtkAppearanceHost::previewAppearance(std::optional<AppearanceMode> mode) {
+  previewedMode_ = mode;
   refreshStockVariant();
 }
 
@@ -130,7 +136,7 @@ void GtkAppearanceHost::refreshStockVariant() {
   const auto settings = Gtk::Settings::get_default();
   if (!settings) return;
   bool dark = false;
-  switch (*appliedMode_) {
+  switch (previewedMode_.value_or(*appliedMode_)) {
     case AppearanceMode::light: dark = false; break;
     case AppearanceMode::dark: dark = true; break;
     case AppearanceMode::system: dark = systemColorScheme() == ColorScheme::dark; break;

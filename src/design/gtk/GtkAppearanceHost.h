@@ -14,7 +14,8 @@ namespace tamberlyne::design::gtk {
 // portal answers or where there is none, from the GTK theme name the desktop configured ("…-dark"), followed live
 // through the toolkit's settings. Anything unreadable counts as light, and nothing here ever waits on the bus.
 // Applying a mode sets the process-wide dark variant of stock widgets (GTK has no per-window variant): light off,
-// dark on, system as the desktop says.
+// dark on, system as the desktop says. A settings preview sets it too, for as long as it lasts: the web engine takes
+// its light or dark preference for pages from that variant, and pages must follow the palette the windows show.
 class GtkAppearanceHost final : public AppearanceHost {
  public:
   GtkAppearanceHost();
@@ -22,6 +23,7 @@ class GtkAppearanceHost final : public AppearanceHost {
 
   ColorScheme systemColorScheme() const override;
   void applyAppearanceToAllWindows(AppearanceMode mode) override;
+  void previewAppearance(std::optional<AppearanceMode> mode) override;
 
   // What the portal said last (none until it answers); for tests and diagnostics.
   std::optional<ColorScheme> portalColorScheme() const;
@@ -36,6 +38,7 @@ class GtkAppearanceHost final : public AppearanceHost {
   std::shared_ptr<Portal> portal_;
   ColorScheme themeNameScheme_ = ColorScheme::light;
   std::optional<AppearanceMode> appliedMode_;
+  std::optional<AppearanceMode> previewedMode_;
   core::ScopedConnection themeNameWatch_;
 };
 

@@ -2,9 +2,11 @@
 // error page covers a failed load and "Try Again" reloads, a new failure's page cross-fades over the shown one, and
 // the active window follows the window the content is in; screenshots of each for review.
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "BrowserRootViewFixture.h"
+#include "PageServer.h"
 #include "browser/ActiveBrowserStateProvider.h"
 #include "browser/gtk/NavigationErrorView.h"
 
@@ -49,6 +51,13 @@ class BrowserRootViewTest : public BrowserRootViewFixture {
     EXPECT_TRUE(testing::pumpUntil([&] { return tab.navigationFailure.get().has_value(); }, 30000));
     testing::pumpFrames(window(), 2);
     return tab;
+  }
+  // A window of one tab in `mode`, with the desktop's animations on; its tab.
+  browser::TabModel& openAnimated(design::AppearanceMode mode) {
+    themeManager.commitMode(mode);
+    setAnimations(true);
+    open(1);
+    return *state().selectedTab();
   }
 };
 
@@ -156,10 +165,7 @@ TEST_F(BrowserRootViewTest, ANewFailureCrossFadesOverTheShownPageAndWithAnimatio
   const std::string reached = "This site can't be reached", slow = "This site took too long to respond";
   for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
     SCOPED_TRACE(toString(mode));
-    themeManager.commitMode(mode);
-    setAnimations(true);
-    open(1);
-    auto& tab = *state().selectedTab();
+    auto& tab = openAnimated(mode);
     tab.presentFailure(failure(Kind::cannotConnect, "first.example"));
     ASSERT_TRUE(testing::pumpUntil([&] { return drawnPages(root()) == DrawnPages{{reached, 1}}; }, 15000));
 
@@ -228,6 +234,95 @@ TEST_F(BrowserRootViewTest, ANewFailureCrossFadesOverTheShownPageAndWithAnimatio
     EXPECT_EQ(window().get_focus(), &root().errorView().retryButton()) << "the focus was lost with the old page";
     tab.clearFailure();
     EXPECT_EQ(drawnPages(root()), DrawnPages{});
+    close();
+  }
+}
+
+// Failures that follow one another faster than the fade: a third comes while the second is still fading in over the
+// first, and a fourth while the third is. Whatever is drawn over the page when a failure comes stays drawn beneath
+// its page until it is covered, so in no frame does the loaded page (a loud green, plain in either palette) show
+// through the error pages: what the window draws at a corner of the page area, where the pages show only their
+// background, stays as the first page drew it.
+TEST_F(BrowserRootViewTest, AFailureWhileTheLastIsStillFadingInNeverLetsThePageShowThrough) {
+  using Kind = browser::NavigationFailureKind;
+  const std::string reached = "This site can't be reached", slow = "This site took too long to respond",
+                    broken = "This page isn't working";
+  const PageServer pages{{{"/loud", "<!doctype html><html><body style=\"background:#00c000\"></body></html>"}}};
+  for (const auto mode : {design::AppearanceMode::light, design::AppearanceMode::dark}) {
+    SCOPED_TRACE(toString(mode));
+    auto& tab = openAnimated(mode);
+    GtkWidget* page = root().webViewContainer().hostedWidget(tab.id());
+    ASSERT_NE(page, nullptr);
+    const auto corner = [&](const testing::WidgetImage& image) {
+      const auto area = image.pixelsWithin(testing::boundsIn(*Glib::wrap(page), window()));
+      return image.pixel(area.get_x() + area.get_width() - 20, area.get_y() + area.get_height() - 20);
+    };
+    tab.load(*browser::Url::parse(pages.url("/loud")));
+    ASSERT_TRUE(testing::pumpUntil(
+        [&] {
+          const auto p = corner(testing::WidgetImage(window()));
+          return p.g > 150 && p.r < 60 && p.b < 60;
+        },
+        20000))
+        << "the page was never drawn";
+
+    tab.presentFailure(failure(Kind::cannotConnect, "first.example"));
+    ASSERT_TRUE(testing::pumpUntil([&] { return drawnPages(root()).size() == 1 && !root().errorOverlay().isFading(); },
+                                   15000));
+    testing::pumpFrames(window(), 2);
+    const testing::Rgba8 covered = corner(testing::WidgetImage(window()));
+
+    // What the window drew at the corner in every frame from here on, and a picture of the last page half way in.
+    std::vector<testing::Rgba8> frames;
+    std::optional<testing::WidgetImage> halfWay;
+    const auto tick = root().add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+      testing::WidgetImage image(window(), testing::WidgetImage::LastDrawing{});
+      if (!image.failure().empty()) return true;
+      frames.push_back(corner(image));
+      const auto drawn = drawnPages(root());
+      if (!halfWay && drawn.size() == 2 && drawn[1].title == reached && drawn[1].opacity > 0.3 &&
+          drawn[1].opacity < 0.7)
+        halfWay = image;
+      return true;
+    });
+    // Each failure comes as soon as the page of the one before is drawn part way in.
+    const std::pair<browser::TabNavigationFailure, std::string> following[] = {
+        {failure(Kind::timedOut, "second.example"), slow},
+        {failure(Kind::tooManyRedirects, "third.example"), broken},
+        {failure(Kind::cannotConnect, "fourth.example"), reached},
+    };
+    for (std::size_t i = 0; i < std::size(following); ++i) {
+      const auto& [next, title] = following[i];
+      SCOPED_TRACE(title);
+      tab.presentFailure(next);
+      if (i + 1 == std::size(following)) break;
+      ASSERT_TRUE(testing::pumpUntil(
+          [&] {
+            const auto drawn = drawnPages(root());
+            return drawn.size() == 2 && drawn[1].title == title && drawn[1].opacity > 0 && drawn[1].opacity < 1;
+          },
+          15000))
+          << "never drawn part way in";
+    }
+    ASSERT_TRUE(testing::pumpUntil([&] { return drawnPages(root()) == DrawnPages{{reached, 1}}; }, 15000))
+        << "only the last page stays";
+    testing::pumpFrames(window(), 2);
+    root().remove_tick_callback(tick);
+    if (halfWay) {
+      EXPECT_TRUE(halfWay->savePng(std::string(TB_SCREENSHOT_DIR) + "/browser-window-error-failures-in-quick-succession-" +
+                                   std::string(toString(mode)) + ".png"));
+    }
+
+    ASSERT_GE(frames.size(), 2u);
+    const auto off = [&](const testing::Rgba8& p) {
+      return std::max({std::abs(p.r - covered.r), std::abs(p.g - covered.g), std::abs(p.b - covered.b)});
+    };
+    std::size_t worst = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+      if (off(frames[i]) > off(frames[worst])) worst = i;
+    EXPECT_LE(off(frames[worst]), 6) << "frame " << worst << " of " << frames.size() << " drew (" << frames[worst].r
+                                     << "," << frames[worst].g << "," << frames[worst].b << ") where the pages drew ("
+                                     << covered.r << "," << covered.g << "," << covered.b << ")";
     close();
   }
 }

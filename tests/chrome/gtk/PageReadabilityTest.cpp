@@ -2,14 +2,11 @@
 // the window shows behind it. Under the dark palette a page that paints no background of its own stands on the
 // web's white canvas; the empty tab and the error page keep the window's background, as every page does under the
 // light palette. Screenshots of each for review.
-#include <httplib.h>
-
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <thread>
 
 #include "BrowserRootViewFixture.h"
+#include "PageServer.h"
 #include "design/WindowGradient.h"
 
 namespace tamberlyne::chrome::gtk {
@@ -24,35 +21,6 @@ std::string pageWith(const std::string& head, const std::string& bodyStyle) {
          "\"><div style=\"width:48px;height:48px;background:#dd0000\"></div>"
          "<p style=\"font-size:40px;margin:16px 0 0 0\">Plain words on a plain page</p></body></html>";
 }
-
-// Pages on loopback, served until the object goes.
-class PageServer {
- public:
-  PageServer() {
-    const std::map<std::string, std::string> pages{
-        {"/plain", pageWith("", "")},
-        {"/own", pageWith("", "background:#1d3557;color:#f1faee")},
-        {"/scheme", pageWith("<meta name=\"color-scheme\" content=\"light dark\">", "")},
-    };
-    for (const auto& [path, html] : pages)
-      server_.Get(path, [html](const httplib::Request&, httplib::Response& response) {
-        response.set_content(html, "text/html");
-      });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();  // stop() reaches only a running accept loop
-  }
-  ~PageServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
 
 double luminance(const Rgba8& p) {
   auto linear = [](int channel) {
@@ -153,7 +121,11 @@ class PageReadabilityTest : public BrowserRootViewFixture {
     return false;
   }
 
-  PageServer pages;
+  PageServer pages{{
+      {"/plain", pageWith("", "")},
+      {"/own", pageWith("", "background:#1d3557;color:#f1faee")},
+      {"/scheme", pageWith("<meta name=\"color-scheme\" content=\"light dark\">", "")},
+  }};
 };
 
 TEST_F(PageReadabilityTest, EveryPageIsReadableInEitherPaletteAndOnlyAPageWithoutBackgroundGetsTheWhiteCanvas) {
@@ -204,6 +176,43 @@ TEST_F(PageReadabilityTest, ThePageFollowsThePaletteAsItChanges) {
       EXPECT_TRUE(matches(reading.background, behind, dark)) << describe(reading.background);
       EXPECT_GE(reading.contrast, 4.5);
     }
+    close();
+  }
+}
+
+// A settings preview shows its palette on the browser window, and the engine's preference for pages goes with it: a
+// page that takes either colour scheme is drawn in the previewed one, readable on the canvas the preview gives it,
+// and in the saved one again when the preview ends.
+TEST_F(PageReadabilityTest, APageThatTakesEitherSchemeFollowsTheSettingsPreviewAndReturnsWithIt) {
+  using design::AppearanceMode;
+  const std::pair<AppearanceMode, AppearanceMode> savedAndPreviewed[] = {{AppearanceMode::dark, AppearanceMode::light},
+                                                                         {AppearanceMode::light, AppearanceMode::dark}};
+  for (const auto& [saved, previewed] : savedAndPreviewed) {
+    SCOPED_TRACE(std::string(toString(previewed)) + " over " + std::string(toString(saved)));
+    themeManager.commitMode(saved);
+    open(1);
+    load(pages.url("/scheme"));
+    const auto expectShownIn = [&](AppearanceMode mode, const std::string& screenshot) {
+      SCOPED_TRACE(std::string("shown in ") + std::string(toString(mode)));
+      const bool dark = mode == AppearanceMode::dark;
+      const Behind behind = dark ? Behind::darkCanvas : Behind::windowGradient;
+      // Bounded: the engine draws the change on a later frame.
+      testing::pumpUntil(
+          [&] {
+            const auto reading = read();
+            return matches(reading.background, behind, dark) && reading.contrast >= 4.5;
+          },
+          5000);
+      const auto reading = read(screenshot);
+      EXPECT_TRUE(matches(reading.background, behind, dark)) << describe(reading.background);
+      EXPECT_GE(reading.contrast, 4.5) << "the text against " << describe(reading.background);
+    };
+    expectShownIn(saved, {});
+    themeManager.previewMode.set(previewed);  // as the settings window does
+    expectShownIn(previewed, "page-scheme-preview-" + std::string(toString(previewed)) + "-over-" +
+                                 std::string(toString(saved)));
+    themeManager.cancelPreview();
+    expectShownIn(saved, {});
     close();
   }
 }

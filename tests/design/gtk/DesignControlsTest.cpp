@@ -482,6 +482,30 @@ TEST_F(DesignControlsTest, ApplyingTheAppearanceTheWindowsHaveLeavesGtksThemeAlo
   EXPECT_FALSE(settings->property_gtk_application_prefer_dark_theme().get_value());
 }
 
+// A settings preview shows on the stock variant too (the engine's light or dark preference for pages follows it) and
+// leaves with the preview: a cancellation returns to the saved mode, and saving the previewed mode keeps the variant
+// without turning it back to the mode before on the way.
+TEST_F(DesignControlsTest, APreviewShowsOnTheStockVariantUntilItIsCancelledOrSaved) {
+  GtkAppearanceHost host;
+  auto tm = themeManager("light", &host);
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_application_prefer_dark_theme() = false;
+  tm->applyAppearanceToAllWindows(tm->mode.get());
+  std::vector<bool> shown;  // each value the variant takes
+  core::ScopedConnection watch = settings->property_gtk_application_prefer_dark_theme().signal_changed().connect(
+      [&] { shown.push_back(settings->property_gtk_application_prefer_dark_theme().get_value()); });
+
+  tm->previewMode.set(AppearanceMode::dark);
+  tm->cancelPreview();
+  tm->previewMode.set(AppearanceMode::dark);
+  tm->commitMode(AppearanceMode::dark);
+  EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
+  tm->previewMode.set(AppearanceMode::light);
+  tm->previewMode.set(std::nullopt);  // a preview left without a commit or a cancellation
+  EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false, true}));
+  tm->commitMode(AppearanceMode::light);
+}
+
 // Without a settings portal the desktop switches its colour scheme by switching the GTK theme (XSettings).
 TEST_F(DesignControlsTest, SystemModeFollowsALiveThemeChangeWhereThereIsNoPortal) {
   auto settings = Gtk::Settings::get_default();

@@ -387,8 +387,8 @@ class RemoteConfigFaultTest(ProgramFaultCase):
 
     def test_update_now_without_an_update_feed_answers_in_words(self):
         """The services file names no update feed; the forced-update overlay's "Update Now" still ends in the answer
-        of a failed check, in a titled window, in both appearances. The form is found before the answer is let go,
-        so that the overlay is seen taking its place."""
+        of a failed check, in a titled window, in both appearances, and reports no failed update cycle, since none
+        ran. The form is found before the answer is let go, so that the overlay is seen taking its place."""
         for appearance in ("light", "dark"):
             with self.subTest(appearance):
                 try:
@@ -412,7 +412,11 @@ class RemoteConfigFaultTest(ProgramFaultCase):
         os.makedirs(os.path.join(BUILD, "screenshots"), exist_ok=True)
         time.sleep(0.6)  # let the last frame reach the display
         save_display(os.path.join(BUILD, "screenshots", "program-update-now-no-feed-%s.png" % appearance))
-        self.assertEqual(len(self.output_lines("update cycle finished with error — No update feed is configured")), 1)
+        # No update cycle ran: none is reported as a failed one, in the log or as a non-fatal report.
+        self.assertEqual(self.output_lines("update cycle finished with error"), [])
+        crash_folder = os.path.join(self.env["XDG_STATE_HOME"], "tamberlyne", "crash")
+        reports = os.listdir(crash_folder) if os.path.isdir(crash_folder) else []
+        self.assertEqual([name for name in reports if name.startswith("nonfatal-")], [])
         click(wait_for("the OK button", lambda: next(
             (n for n in find_all(dialog, "push button") if n.name.replace("_", "").split()[:1] == ["OK"]), None)))
         # "Quit Tamberlyne" on the overlay quits without asking.

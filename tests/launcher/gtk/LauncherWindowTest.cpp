@@ -15,6 +15,10 @@
 #include "design/gtk/ThemeStyleProvider.h"
 #include "launcher/LauncherStartURLPreferences.h"
 #include "launcher/gtk/LauncherRootView.h"
+#include "core/AnalyticsManager.h"
+#include "core/CrashReportingManager.h"
+#include "core/GLibMainLoop.h"
+#include "updates/AppUpdaterDelegate.h"
 #include "updates/FeedUpdater.h"
 #include "updates/UpdateCheckAnswer.h"
 #include "updates/gtk/ForceUpdateWindowContent.h"
@@ -259,20 +263,6 @@ std::vector<std::string> shownTexts(Gtk::Widget& root) {
   return texts;
 }
 
-// Records the errors of the cycles that reach it.
-struct FinishedCycles final : updates::UpdaterDelegate {
-  std::vector<std::optional<updates::UpdaterError>> errors;
-  void updateCycleFinished(const std::optional<updates::UpdaterError>& error) override { errors.push_back(error); }
-  void foundValidUpdate(const std::string&) override {}
-  void foundNoUpdate() override {}
-  void finishedLoadingFeed() override {}
-  void willDownloadUpdate(const std::string&) override {}
-  void failedToDownloadUpdate(const std::string&, const updates::UpdaterError&) override {}
-};
-
-// "Update Now" on the blocked launcher is a check the user starts, so it ends in the answer window of a failed check,
-// in words, when no check can run: without an update feed, and once the updater is gone. The answers go the way the
-// program sends them: the updater's delegate, then the answer window. Screenshots of the answers in light and dark.
 // Right to left the launcher mirrors: a switch that is off shows its knob at its right end, and the forced-update
 // overlay takes the form's place as it does left to right. Screenshots of both in both appearances.
 TEST_F(LauncherWindowTest, RightToLeftTheFormAndTheForcedUpdateOverlayInLightAndDark) {
@@ -298,16 +288,43 @@ TEST_F(LauncherWindowTest, RightToLeftTheFormAndTheForcedUpdateOverlayInLightAnd
   }
 }
 
-TEST_F(LauncherWindowTest, UpdateNowWithoutACheckThatCanRunAnswersInAWindow) {
+// "Update Now" on the blocked launcher is a check the user starts, so it ends in the answer window of a failed check,
+// in words, also when no check can run: without an update feed, and once the updater is gone. The answers go the way
+// the program sends them: through the answering delegate over the program's own, which leaves the telemetry. Only a
+// cycle that ran and failed counts as a failed update check and is reported as an error; a check that could not
+// start sends neither. Screenshots of the answers in light and dark.
+TEST_F(LauncherWindowTest, UpdateNowAnswersInAWindowAndOnlyACycleThatRanIsReported) {
+  enum class Updater { feedless, gone, unreachableFeed };
   struct Case {
     const char* name;
-    bool feedless;  // an updater without a feed, else an updater that is gone
-    const char* reason;
+    Updater updater;
+    const char* reason;  // the start of the answer's detail
   };
   const std::vector<Case> cases{
-      {"no-feed", true, "No update feed is configured for this copy of Tamberlyne."},
-      {"updater-gone", false, "Tamberlyne's updater is not running."},
+      {"no-feed", Updater::feedless, "No update feed is configured for this copy of Tamberlyne."},
+      {"updater-gone", Updater::gone, "Tamberlyne's updater is not running."},
+      {"failed-cycle", Updater::unreachableFeed, "The update feed could not be reached: "},
   };
+  // The telemetry seams, and the main loop where the updater's worker hands back its result, for this test only.
+  struct Seams {
+    Seams() {
+      core::AnalyticsManager::setClient(&analytics);
+      core::CrashReportingManager::setSharedForTesting(&crashManager);
+      core::setMainLoop(&loop);
+    }
+    ~Seams() {
+      core::setMainLoop(nullptr);
+      core::CrashReportingManager::setSharedForTesting(nullptr);
+      core::AnalyticsManager::setClient(nullptr);
+    }
+    testing::RecordingAnalyticsClient analytics;
+    testing::RecordingCrashReporter crashReporter;
+    core::CrashReportingManager crashManager{crashReporter};
+    core::GLibMainLoop loop;
+  } seams;
+  auto& analytics = seams.analytics;
+  auto& crashReporter = seams.crashReporter;
+  const testing::RefusingPort refusing;
   gate.currentMarketing.set("3.7.2");
   gate.currentBuild.set(41);
   gate.requiredMarketing.set("3.8.0");
@@ -315,16 +332,28 @@ TEST_F(LauncherWindowTest, UpdateNowWithoutACheckThatCanRunAnswersInAWindow) {
   for (const auto& c : cases) {
     for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::string(design::toString(mode)));
-      FinishedCycles cycles;
-      updates::UpdateCheckAnswerDelegate answering(cycles, updates::RunningVersion{"3.7.2", 41});
+      analytics.events.clear();
+      crashReporter.nonFatals.clear();
+      updates::AppUpdaterDelegate reporting;
+      updates::UpdateCheckAnswerDelegate answering(reporting, updates::RunningVersion{"3.7.2", 41});
       updates::gtk::UpdateAnswerDialog answers;
       answering.setShow([&](const updates::UpdateCheckAnswer& answer) { answers.show(answer); });
-      gate.setCheckFailureReporter([&](const updates::UpdaterError& error) { answering.updateCycleFinished(error); });
+      gate.setCheckFailureReporter([&](const updates::UpdaterError& error) { answering.checkCouldNotStart(error); });
+      updates::FeedUpdaterOptions options;
+      if (c.updater == Updater::unreachableFeed) {
+        options.feedURL = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/feed";
+        options.allowLoopbackHttp = true;
+      }
       auto updater = std::make_shared<updates::FeedUpdater>(answering, std::make_shared<core::CurlHttpTransport>(),
-                                                            updates::FeedUpdaterOptions{});
+                                                            options);
       updater->start();
       gate.updaterController = updater;
-      if (!c.feedless) updater.reset();
+      if (c.updater == Updater::gone) updater.reset();
+      const auto press = [&](Gtk::Button& button) {
+        click(button);
+        if (updater) updater->waitForWorker();
+        testing::pumpMainLoop();
+      };
 
       gate.isBlocking.set(false);
       open(mode);
@@ -333,8 +362,7 @@ TEST_F(LauncherWindowTest, UpdateNowWithoutACheckThatCanRunAnswersInAWindow) {
       auto& updateNow = content->overlay().updateNowButton();
       ASSERT_TRUE(updateNow.is_drawable());
       EXPECT_EQ(answers.visibleDialog(), nullptr);
-      click(updateNow);
-      testing::pumpMainLoop();
+      press(updateNow);
 
       auto* dialog = answers.visibleDialog();
       ASSERT_NE(dialog, nullptr) << "no answer window";
@@ -342,10 +370,11 @@ TEST_F(LauncherWindowTest, UpdateNowWithoutACheckThatCanRunAnswersInAWindow) {
       testing::pumpFrames(*dialog);
       EXPECT_EQ(dialog->get_title(), "Check for Updates");
       EXPECT_EQ(dialog->get_transient_for(), &window());
-      EXPECT_EQ(shownTexts(*dialog), (std::vector<std::string>{"Checking for updates failed", c.reason, "OK"}));
-      ASSERT_EQ(cycles.errors.size(), 1u);
-      ASSERT_TRUE(cycles.errors[0].has_value());
-      EXPECT_EQ(cycles.errors[0]->localizedDescription, c.reason);
+      const auto texts = shownTexts(*dialog);
+      ASSERT_EQ(texts.size(), 3u);
+      EXPECT_EQ(texts[0], "Checking for updates failed");
+      EXPECT_EQ(texts[1].rfind(c.reason, 0), 0u) << texts[1];
+      EXPECT_EQ(texts[2], "OK");
       saveScreenshot(*dialog, std::string("launcher-update-now-") + c.name + "-" + std::string(design::toString(mode)));
 
       // The overlay stays, and asking again answers again.
@@ -353,10 +382,15 @@ TEST_F(LauncherWindowTest, UpdateNowWithoutACheckThatCanRunAnswersInAWindow) {
       dialog->response(Gtk::ResponseType::OK);
       testing::pumpMainLoop();
       EXPECT_EQ(answers.visibleDialog(), nullptr);
-      click(updateNow);
-      testing::pumpMainLoop();
+      press(updateNow);
       EXPECT_NE(answers.visibleDialog(), nullptr);
-      EXPECT_EQ(cycles.errors.size(), 2u);
+
+      // Two presses: two failed update checks reported for cycles that ran, nothing for checks that never started.
+      const std::size_t reported = c.updater == Updater::unreachableFeed ? 2 : 0;
+      EXPECT_EQ(analytics.names(), std::vector<std::string>(reported, "update_check_completed"));
+      for (const auto& event : analytics.events) EXPECT_EQ(event.parameters, (nlohmann::ordered_json{{"succeeded", false}}));
+      EXPECT_EQ(crashReporter.nonFatals.size(), reported);
+      for (const auto& error : crashReporter.nonFatals) EXPECT_EQ(error.localizedDescription.rfind(c.reason, 0), 0u);
 
       gate.setCheckFailureReporter(nullptr);
       controller.reset();
