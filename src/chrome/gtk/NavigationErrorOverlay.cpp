@@ -35,11 +35,7 @@ double NavigationErrorOverlay::drawnOpacity(const Layer& layer) {
 
 GskRenderNode* NavigationErrorOverlay::pictureBehindFront() {
   GtkSnapshot* snapshot = gtk_snapshot_new();
-  if (backdrop_.node && backdrop_.opacity > 0) {
-    gtk_snapshot_push_opacity(snapshot, backdrop_.opacity);
-    gtk_snapshot_append_node(snapshot, backdrop_.node.get());
-    gtk_snapshot_pop(snapshot);
-  }
+  drawBackdrop(snapshot);
   // The page as drawn: its opacity is part of its drawing.
   if (back().view.get_mapped()) gtk_widget_snapshot_child(gobj(), GTK_WIDGET(back().view.gobj()), snapshot);
   return gtk_snapshot_free_to_node(snapshot);
@@ -118,12 +114,15 @@ void NavigationErrorOverlay::apply() {
   }
 }
 
+void NavigationErrorOverlay::drawBackdrop(GtkSnapshot* snapshot) const {
+  if (!backdrop_.node || backdrop_.opacity <= 0) return;
+  gtk_snapshot_push_opacity(snapshot, backdrop_.opacity);
+  gtk_snapshot_append_node(snapshot, backdrop_.node.get());
+  gtk_snapshot_pop(snapshot);
+}
+
 void NavigationErrorOverlay::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-  if (backdrop_.node && backdrop_.opacity > 0) {
-    gtk_snapshot_push_opacity(snapshot->gobj(), backdrop_.opacity);
-    gtk_snapshot_append_node(snapshot->gobj(), backdrop_.node.get());
-    gtk_snapshot_pop(snapshot->gobj());
-  }
+  drawBackdrop(snapshot->gobj());
   Gtk::Widget::snapshot_vfunc(snapshot);  // the pages, the one in front last
 }
 

@@ -66,6 +66,8 @@ class NavigationErrorOverlay : public Gtk::Widget {
   static double drawnOpacity(const Layer& layer);
   // What is drawn now beneath the page in front: the backdrop and the page behind, as they are drawn.
   GskRenderNode* pictureBehindFront();
+  // The backdrop at its opacity, when there is one to draw.
+  void drawBackdrop(GtkSnapshot* snapshot) const;
   static bool holdsFocus(Gtk::Widget& page);
   bool advance(double seconds);
   void apply();
