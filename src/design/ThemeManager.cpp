@@ -40,19 +40,21 @@ void ThemeManager::setAppearanceHost(AppearanceHost* host) {
   if (host_) hostConnection_ = host_->systemColorSchemeChanged().connect([this] { appearanceChanged_.emit(); });
 }
 
-void ThemeManager::cancelPreview() {
+void ThemeManager::clearPreviewBeforeApply() {
   returning_ = true;
   previewMode.set(std::nullopt);
   returning_ = false;
+}
+
+void ThemeManager::cancelPreview() {
+  clearPreviewBeforeApply();
   applyAppearanceToAllWindows(mode.get());
   appearanceRevision.set(appearanceRevision.get() + 1);
 }
 
 void ThemeManager::commitMode(Mode m) {
   mode.set(m);
-  returning_ = true;
-  previewMode.set(std::nullopt);
-  returning_ = false;
+  clearPreviewBeforeApply();
   store_.setValue(core::PreferenceValue(std::string(toString(m))), kAppearanceModeKey);
   applyAppearanceToAllWindows(m);
   appearanceRevision.set(appearanceRevision.get() + 1);

@@ -65,6 +65,10 @@ class ThemeManager {
   sigc::signal<void()>& appearanceChanged() { return appearanceChanged_; }
 
  private:
+  // Clears `previewMode` without ending the preview on the host: the apply that follows does, with no turn back to
+  // the mode before on the way.
+  void clearPreviewBeforeApply();
+
   std::shared_ptr<const AppTheme> lightTheme_;
   std::shared_ptr<const AppTheme> darkTheme_;
   core::KeyValueStoring& store_;
