@@ -96,18 +96,22 @@ WebKitWebViewAdapter::WebKitWebViewAdapter(std::shared_ptr<WebKitWebsiteDataStor
   WebKitWebView* view = view_.get();
   g_signal_connect(view, "load-changed", G_CALLBACK(core::guardedCallback<&handleLoadChanged>()), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(core::guardedCallback<&handleLoadFailed>()), this);
-  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(core::guardedCallback<&handleLoadFailedWithTlsErrors>()), this);
+  g_signal_connect(view, "load-failed-with-tls-errors",
+                   G_CALLBACK(core::guardedCallback<&handleLoadFailedWithTlsErrors>()), this);
   g_signal_connect(view, "authenticate", G_CALLBACK(core::guardedCallback<&handleAuthenticate>()), this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(core::guardedCallback<&handleDecidePolicy>()), this);
   g_signal_connect(view, "create", G_CALLBACK(core::guardedCallback<&handleCreate>()), this);
   g_signal_connect(view, "notify::title", G_CALLBACK(core::guardedCallback<&handleNotify>()), this);
   g_signal_connect(view, "notify::uri", G_CALLBACK(core::guardedCallback<&handleNotify>()), this);
   g_signal_connect(view, "notify::favicon", G_CALLBACK(core::guardedCallback<&handleNotify>()), this);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(core::guardedCallback<&handleWebProcessTerminated>()), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(core::guardedCallback<&handleWebProcessTerminated>()),
+                   this);
   g_signal_connect(view, "script-dialog", G_CALLBACK(core::guardedCallback<&handleScriptDialog>()), this);
   // Nor a print dialog on a page's request.
   g_signal_connect(view, "print",
-                   G_CALLBACK(core::guardedCallback([](WebKitWebView*, WebKitPrintOperation*, WebKitWebViewAdapter*) { return TRUE; })), this);
+                   G_CALLBACK(core::guardedCallback(
+                       [](WebKitWebView*, WebKitPrintOperation*, WebKitWebViewAdapter*) { return TRUE; })),
+                   this);
 }
 
 WebKitWebViewAdapter::~WebKitWebViewAdapter() {
@@ -155,7 +159,8 @@ void WebKitWebViewAdapter::setZoomLevel(double level) { webkit_web_view_set_zoom
 
 void WebKitWebViewAdapter::snapshot(std::function<void(SnapshotResult)> completion) {
   webkit_web_view_get_snapshot(view_.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
-                               cancellable_.get(), core::guardedCallback<&finishSnapshot>(), new SnapshotCall{std::move(completion)});
+                               cancellable_.get(), core::guardedCallback<&finishSnapshot>(),
+                               new SnapshotCall{std::move(completion)});
 }
 
 void WebKitWebViewAdapter::setShownInDarkPalette(bool dark) {

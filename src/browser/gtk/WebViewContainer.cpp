@@ -19,8 +19,9 @@ WebViewContainer::WebViewContainer(const WebViewWidgets& widgets, const std::sha
   gtk_accessible_update_property(GTK_ACCESSIBLE(stack_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Page", -1);
   tabsConnection_ = state->tabs.observe([this](const BrowserWindowState::Tabs&) { syncTabs(); });
   selectionConnection_ = state->selectedTabID.observe([this](const std::optional<core::Uuid>&) { showSelected(); });
-  rootHandler_ = g_signal_connect_swapped(stack_.get(), "notify::root",
-                                          G_CALLBACK(core::guardedCallback([](WebViewContainer* self) { self->followWindow(); })), this);
+  rootHandler_ = g_signal_connect_swapped(
+      stack_.get(), "notify::root",
+      G_CALLBACK(core::guardedCallback([](WebViewContainer* self) { self->followWindow(); })), this);
   followWindow();
   syncTabs();
 }

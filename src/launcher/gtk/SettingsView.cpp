@@ -189,7 +189,8 @@ Gtk::Widget& SettingsView::premiumCard() {
   });
   // Return in the field saves (gtkmm has no wrapper for this entry's "activate").
   g_signal_connect(keyEntry_.gobj(), "activate",
-                   G_CALLBACK(core::guardedCallback([](GtkPasswordEntry*, gpointer view) { static_cast<SettingsView*>(view)->save(); })),
+                   G_CALLBACK(core::guardedCallback(
+                       [](GtkPasswordEntry*, gpointer view) { static_cast<SettingsView*>(view)->save(); })),
                    this);
   card.append(keyEntry_);
   caption(keyStatus_);
