@@ -1,8 +1,6 @@
 #pragma once
 // A remote-configuration service on loopback for tests: answers GET /config with the scripted status and body,
 // counts requests, and can hang until released.
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackHttpServer.h"
 #include "core/VirtualMainLoop.h"
 
 namespace tamberlyne::testing {
@@ -18,22 +17,18 @@ namespace tamberlyne::testing {
 class RemoteConfigTestServer {
  public:
   RemoteConfigTestServer() {
-    server_.Get("/config", [this](const httplib::Request&, httplib::Response& response) {
+    http_.routes().Get("/config", [this](const httplib::Request&, httplib::Response& response) {
       ++requests_;
       std::unique_lock lock(mutex_);
       if (hanging_) released_.wait(lock, [this] { return !hanging_; });
       response.status = status_;
       response.set_content(body_, "application/json");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() does nothing to a server that has not started listening yet.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http_.start();
   }
   ~RemoteConfigTestServer() {
     release();
-    server_.stop();
-    thread_.join();
+    http_.stop();
   }
 
   void serve(std::string body, int status = 200) {
@@ -53,12 +48,10 @@ class RemoteConfigTestServer {
     released_.notify_all();
   }
   int requests() const { return requests_; }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/config"; }
+  std::string url() const { return http_.url("/config"); }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  LoopbackHttpServer http_;
   std::atomic<int> requests_{0};
   std::mutex mutex_;
   std::condition_variable released_;

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "core/ServicesConfig.h"
 #include "updates/CheckForUpdatesViewModel.h"
@@ -36,16 +35,13 @@ class RecordingDelegate final : public UpdaterDelegate {
 class FeedServer {
  public:
   FeedServer() {
-    server_.Get("/feed", [this](const httplib::Request&, httplib::Response& res) {
+    http_.routes().Get("/feed", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock lock(mutex_);
       if (slow_) released_.wait(lock, [this] { return release_; });
       res.status = status_;
       res.set_content(body_, "application/json");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() only reaches a server whose accept loop runs.
-    while (!server_.is_running()) std::this_thread::yield();
+    http_.start();
   }
   ~FeedServer() {
     {
@@ -53,8 +49,7 @@ class FeedServer {
       release_ = true;
     }
     released_.notify_all();
-    server_.stop();
-    thread_.join();
+    http_.stop();
   }
   void answer(int status, std::string body, bool slow = false) {
     std::lock_guard lock(mutex_);
@@ -62,12 +57,10 @@ class FeedServer {
     body_ = std::move(body);
     slow_ = slow;
   }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/feed"; }
+  std::string url() const { return http_.url("/feed"); }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  testing::LoopbackHttpServer http_;
   std::mutex mutex_;
   std::condition_variable released_;
   bool release_ = false;

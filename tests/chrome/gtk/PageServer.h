@@ -1,10 +1,9 @@
 #pragma once
 // Pages served on loopback for tests that load them in the real engine.
-#include <httplib.h>
-
 #include <map>
 #include <string>
-#include <thread>
+
+#include "LoopbackHttpServer.h"
 
 namespace tamberlyne::chrome::gtk {
 
@@ -13,25 +12,15 @@ class PageServer {
  public:
   explicit PageServer(const std::map<std::string, std::string>& pages) {
     for (const auto& [path, html] : pages)
-      server_.Get(path, [html](const httplib::Request&, httplib::Response& response) {
+      http_.routes().Get(path, [html](const httplib::Request&, httplib::Response& response) {
         response.set_content(html, "text/html");
       });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();  // stop() reaches only a running accept loop
+    http_.start();
   }
-  ~PageServer() {
-    server_.stop();
-    thread_.join();
-  }
-  PageServer(const PageServer&) = delete;
-  PageServer& operator=(const PageServer&) = delete;
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const { return http_.url(path); }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  testing::LoopbackHttpServer http_;
 };
 
 }  // namespace tamberlyne::chrome::gtk
